@@ -1,0 +1,14 @@
+// Screens through QGuiApplication.
+#pragma once
+
+#include "platform/screens.h"
+
+namespace kx90 {
+
+class qtscreens : public screens {
+ public:
+  int count() const override;
+  int usabletop() const override;
+};
+
+}  // namespace kx90
