@@ -22,9 +22,12 @@ void editfocused(const char* operation) {
 }  // namespace
 
 app::app(kxapp& application, std::filesystem::path settingsfolder,
-         std::vector<std::string> extraports)
+         std::vector<std::string> extraports, appplatform platform)
     : application_(application),
       settings_(std::move(settingsfolder)),
+      boxes_(platform.boxes ? *platform.boxes : qtboxes_),
+      dialogs_(platform.dialogs ? *platform.dialogs : qtdialogs_),
+      screens_(platform.screenset ? *platform.screenset : qtscreens_),
       serial_(std::move(extraports), [this] { return settings_.getint("keyboard"); }),
       q9serial1_(serial_, settings_, boxes_),
       sr_(q9serial1_),

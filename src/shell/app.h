@@ -14,7 +14,9 @@
 #include "link/q9view.h"
 #include "panel/macrok.h"
 #include "panel/main.h"
+#include "platform/qtfiledialogs.h"
 #include "platform/qtmessageboxes.h"
+#include "platform/qtscreens.h"
 #include "platform/qtserialservice.h"
 #include "prefs/prefw.h"
 #include "settings/config.h"
@@ -23,11 +25,18 @@
 
 namespace kx90 {
 
+// Stand-ins for the desktop seams; a null member keeps the real one (tests).
+struct appplatform {
+  messageboxes* boxes = nullptr;
+  filedialogs* dialogs = nullptr;
+  kx90::screens* screenset = nullptr;
+};
+
 class app {
  public:
   // extraports: serial device paths to list beside the system's (tests).
   app(kxapp& application, std::filesystem::path settingsfolder,
-      std::vector<std::string> extraports = {});
+      std::vector<std::string> extraports = {}, appplatform platform = {});
   ~app();
   app(const app&) = delete;
   app& operator=(const app&) = delete;
@@ -37,6 +46,7 @@ class app {
   prefw& preferences() { return *prefw_; }
   Configw& setup() { return *configw_; }
   q9view& trafficview() { return *q9view_; }
+  q9sr& protocol() { return sr_; }
 
   // Menu handlers.
   void ViewPrefw_Action();
@@ -49,7 +59,12 @@ class app {
 
   kxapp& application_;
   config settings_;
-  qtmessageboxes boxes_;
+  qtmessageboxes qtboxes_;
+  qtfiledialogs qtdialogs_;
+  qtscreens qtscreens_;
+  messageboxes& boxes_;
+  filedialogs& dialogs_;
+  screens& screens_;
   qtserialservice serial_;
   q9serial q9serial1_;
   q9sr sr_;

@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <fstream>
 
-#include "e2e/ptykeyboard.h"
-#include "shell/app.h"
-#include "support/fakes.h"
-#include "support/qtwait.h"
+#include "e2e/appfixture.h"
 
 namespace kx90 {
 namespace {
@@ -17,23 +13,7 @@ using testing::framesof;
 
 using testing::waitfor;
 
-struct AppE2e : ::testing::Test {
-  std::unique_ptr<testing::ptykeyboard> keyboard;
-  testing::tempfolder folder;
-  std::unique_ptr<app> program;
-
-  void start(int model) {
-    keyboard = std::make_unique<testing::ptykeyboard>(model);
-    auto& pty = *keyboard;
-    ASSERT_FALSE(pty.path.empty());
-    std::ofstream ini(folder.path() / "KX-90.ini");
-    ini << "serport0\n" << pty.path << "\nkeyboard\n" << model << "\n";
-    ini.close();
-    program = std::make_unique<app>(*static_cast<kxapp*>(QCoreApplication::instance()),
-                                    folder.path(), std::vector<std::string>{pty.path});
-    program->start();
-  }
-};
+using AppE2e = testing::appfixture;
 
 TEST_F(AppE2e, StartUpReadsTheConfigurationThenPolls) {
   start(0);

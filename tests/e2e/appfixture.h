@@ -1,0 +1,58 @@
+// The whole program started against the keyboard emulator on a pseudo-
+// terminal, with recording message boxes and scripted file dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "e2e/ptykeyboard.h"
+#include "shell/app.h"
+#include "support/fakes.h"
+#include "support/platformfakes.h"
+#include "support/qtwait.h"
+
+namespace kx90::testing {
+
+struct appfixture : ::testing::Test {
+  std::unique_ptr<ptykeyboard> keyboard;
+  tempfolder folder;
+  recordingboxes boxes;
+  scripteddialogs dialogs;
+  fixedscreens screens;
+  std::unique_ptr<app> program;
+
+  // Starts the program on the emulated keyboard of the given model, with
+  // extra settings lines (key, value, key, value...) in its settings file.
+  void start(int model, const std::vector<std::string>& settings = {}) {
+    keyboard = std::make_unique<ptykeyboard>(model);
+    ASSERT_FALSE(keyboard->path.empty());
+    std::ofstream ini(folder.path() / "KX-90.ini");
+    ini << "serport0\n" << keyboard->path << "\nkeyboard\n" << model << "\n";
+    for (const auto& line : settings) ini << line << "\n";
+    ini.close();
+    program = std::make_unique<app>(
+        *static_cast<kxapp*>(QCoreApplication::instance()), folder.path(),
+        std::vector<std::string>{keyboard->path},
+        appplatform{.boxes = &boxes, .dialogs = &dialogs, .screenset = &screens});
+    program->start();
+  }
+
+  // Waits until the start-up configuration read has ended and its last
+  // reply (block 3 from offset 24) has come in, so later traffic is the test's own.
+  bool settled(int ms = 5000) {
+    return waitfor(
+        [&] {
+          const auto& sr = program->protocol();
+          const auto theirs = keyboard->keyboard.block(3);
+          return program->mainwindow().controller().tmode == panelcontroller::kIdle &&
+                 theirs.size() >= 32 &&
+                 std::equal(theirs.begin() + 24, theirs.begin() + 32, sr.usbconfig.begin() + 24);
+        },
+        ms);
+  }
+};
+
+}  // namespace kx90::testing
