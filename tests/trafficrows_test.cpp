@@ -1,0 +1,95 @@
+#include "link/trafficrows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/frame.h"
+#include "support/hex.h"
+
+namespace kx90 {
+namespace {
+
+using testing::hex;
+
+TEST(Trafficrows, RowsReadAsHexWithTheirPrefixNewestFirst) {
+  trafficrows rows;
+  rows.add(hex("02 B8 05 00 BF"));
+  rows.add(hex("14 B9 0A 01 00 00 D8"), "Rx-");
+  rows.add(hex("00 B3 B3"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.text(0), "00 B3 B3 ");
+  EXPECT_EQ(rows.text(1), "Rx-14 B9 0A 01 00 00 D8 ");
+  EXPECT_EQ(rows.text(2), "02 B8 05 00 BF ");
+  EXPECT_EQ(rows.text(3), "");  // past the end
+  EXPECT_EQ(rows.text(size_t(-1)), "");
+}
+
+TEST(Trafficrows, ReceivedFrameIsItsNPlusThreeBytesOnly) {
+  struct Case {
+    std::string buffer;
+    std::string row;
+  };
+  const std::vector<Case> cases = {
+      // Stale bytes of an earlier frame lie beyond the current one.
+      {"14 B9 0A 01 00 00 D8 11 22 33", "Rx-14 B9 0A 01 00 00 D8 "},
+      {"10 01 11 FF FF", "Rx-10 01 11 "},
+      {"6F 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 AA BB CC DD",
+       "Rx-6F 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 AA "},
+      // A buffer shorter than its header claims gives only what it holds.
+      {"1F B9 41", "Rx-1F B9 41 "},
+      {"", "Rx-"},
+  };
+  for (const auto& c : cases) {
+    trafficrows rows;
+    rows.addframe(hex(c.buffer), "Rx-");
+    ASSERT_EQ(rows.size(), 1u) << c.buffer;
+    EXPECT_EQ(rows.text(0), c.row) << c.buffer;
+  }
+  // The link's own buffer type.
+  framebuffer buffer{};
+  buffer.fill(0xEE);
+  buffer[0] = 0x01;
+  buffer[1] = 0xB9;
+  buffer[2] = 0x03;
+  buffer[3] = 0xBD;
+  trafficrows rows;
+  rows.addframe(buffer, "Rx-");
+  EXPECT_EQ(rows.text(0), "Rx-01 B9 03 BD ");
+}
+
+TEST(Trafficrows, LongBlocksAndManyPrefixesKeepTheirWholeText) {
+  trafficrows rows;
+  std::vector<uint8_t> block(40);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+  std::string want;
+  for (uint8_t b : block) want += testing::tohex(std::vector<uint8_t>{b}) + " ";
+  rows.add(block);
+  rows.add(std::span(block).first(18), "Rx-");
+  for (int i = 0; i < 300; ++i) rows.add(hex("00 B3 B3"), "p" + std::to_string(i) + "-");
+  ASSERT_EQ(rows.size(), 302u);
+  EXPECT_EQ(rows.text(301), want);
+  EXPECT_EQ(rows.text(300), "Rx-" + want.substr(0, 18 * 3));
+  for (int i = 0; i < 300; ++i)
+    EXPECT_EQ(rows.text(299 - i), "p" + std::to_string(i) + "-00 B3 B3 ");
+  rows.add(hex("01 B9 01 BB"), "Rx-");  // a prefix seen before the ids ran out
+  EXPECT_EQ(rows.text(0), "Rx-01 B9 01 BB ");
+}
+
+TEST(Trafficrows, ClearEmptiesAndTheNextRowIsTheOnlyOne) {
+  trafficrows rows;
+  for (int i = 0; i < 1000; ++i) rows.add(hex("01 B9 01 BB"), i % 2 ? "Rx-" : "");
+  rows.add(std::vector<uint8_t>(30, 0xAB), "x");
+  rows.clear();
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(rows.text(0), "");
+  rows.add(hex("02 B8 05 00 BF"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.text(0), "02 B8 05 00 BF ");
+  rows.add(std::vector<uint8_t>(19, 0x01), "Rx-");
+  EXPECT_EQ(rows.text(0).size(), 3u + 19 * 3);
+}
+
+}  // namespace
+}  // namespace kx90
