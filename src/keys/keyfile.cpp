@@ -1,0 +1,228 @@
+// Key files: writing the table and the model line, the ".kxk" naming rule,
+// the atomic replacement of the file, and the line-by-line loader.
+#include "keys/keyfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <string_view>
+
+#include "keys/cbsr.h"
+
+namespace kx90::keyfile {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char lowerascii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sametext(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerascii(x) == lowerascii(y);
+         });
+}
+
+// The field's leading "[blanks][sign]digits"; anything else reads as 0, and
+// a run of digits beyond 32 bits is clamped.
+int32_t leadingnumber(std::string_view s) {
+  size_t i = s.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  bool negative = false;
+  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+  int64_t magnitude = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    magnitude = std::min(limit, magnitude * 10 + (s[i] - '0'));
+  }
+  return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::string reasonof(int error) {
+  return std::strerror(error);
+}
+
+bool writeall(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+// A new file beside target under a name nobody else uses; created with mode
+// 0666 so that the user's umask decides, as for any file the program makes.
+int createtemporary(const fs::path& target, std::string& temp) {
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(pick());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// A replaced link keeps pointing where it did: the file it names is replaced.
+fs::path resolved(const fs::path& file) {
+  std::error_code error;
+  if (!fs::is_symlink(file, error)) return file;
+  const fs::path target = fs::weakly_canonical(file, error);
+  return error ? file : target;
+}
+
+}  // namespace
+
+int lastkey(int32_t model) {
+  switch (model) {
+    case 0:
+      return 21;
+    case 1:
+      return 37;
+    case 2:
+      return 31;
+    case 3:
+      return 24;
+    default:
+      return 0;
+  }
+}
+
+std::string keylines(const std::function<int32_t(int)>& tag, int32_t model) {
+  std::string text;
+  for (int i = 0; i <= lastkey(model); ++i) {
+    text += "key\t" + std::to_string(i) + "\t" + std::to_string(tag(i)) + "\n";
+  }
+  text += "kbd\t" + std::to_string(model) + "\n";
+  return text;
+}
+
+fs::path withextension(const fs::path& chosen) {
+  std::string name = chosen.filename().string();
+  std::transform(name.begin(), name.end(), name.begin(), lowerascii);
+  if (name.find(".kxk") != std::string::npos) return chosen;
+  return fs::path(chosen.string() + ".kxk");
+}
+
+bool replace(const fs::path& file, const std::string& text, std::string& reason) {
+  const fs::path target = resolved(file);
+  std::string temp;
+  const int fd = createtemporary(target, temp);
+  if (fd < 0) {
+    reason = reasonof(errno);
+    return false;
+  }
+  // A replaced file keeps the mode it had.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+
+  int error = 0;
+  if (!writeall(fd, text) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    reason = reasonof(error);
+    return false;
+  }
+  // Make the rename itself durable; the file is complete either way.
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd >= 0) {
+    ::fsync(dirfd);
+    ::close(dirfd);
+  }
+  return true;
+}
+
+bool save(const fs::path& chosen, const std::function<int32_t(int)>& tag, int32_t model,
+          messageboxes& boxes) {
+  const fs::path file = withextension(chosen);
+  std::string reason;
+  if (replace(file, keylines(tag, model), reason)) return true;
+  boxes.alert("The key file \"" + file.string() + "\" could not be saved: " + reason);
+  return false;
+}
+
+void linereader::feed(std::span<const char> bytes) {
+  for (char c : bytes) {
+    if (stopped_) return;
+    const bool pairedLF = afterCR_ && c == '\n';
+    afterCR_ = c == '\r';
+    if (pairedLF) continue;
+    if (c == '\r' || c == '\n') {
+      endline();
+    } else if (line_.size() < kMaxLine) {
+      line_ += c;
+    }
+  }
+}
+
+void linereader::finish() {
+  if (!line_.empty()) endline();
+}
+
+void linereader::endline() {
+  std::string line;
+  line.swap(line_);
+  if (!stopped_) apply(std::move(line));
+}
+
+void linereader::apply(std::string line) {
+  const std::string first = cbsr::splittab(line);
+  if (sametext(first, "key")) {
+    const int32_t n = leadingnumber(cbsr::splittab(line));
+    const int32_t c = leadingnumber(cbsr::splittab(line));
+    if (n < 0 || n >= kKeys) {
+      stopped_ = true;
+      return;
+    }
+    sink_.settag(n, c);
+  } else if (sametext(first, "kbd")) {
+    const int32_t k = leadingnumber(cbsr::splittab(line));
+    if (k < 0 || k >= kModels) {
+      stopped_ = true;
+      return;
+    }
+    sink_.Setkeyboard(k);
+  }
+}
+
+bool load(const fs::path& file, keysink& sink) {
+  // O_NONBLOCK keeps a FIFO chosen in the dialog from hanging the program.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  linereader reader(sink);
+  char buffer[64 * 1024];
+  bool ok = true;
+  while (!reader.stopped()) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    reader.feed(std::span<const char>(buffer, static_cast<size_t>(got)));
+  }
+  ::close(fd);
+  if (ok) reader.finish();
+  return ok;
+}
+
+}  // namespace kx90::keyfile
