@@ -1,0 +1,182 @@
+// The caption key: off-screen drawing, the colour rule, the height rule and the press.
+#include "panel/cbkey.h"
+
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <algorithm>
+
+#include "settings/config.h"
+
+namespace kx90 {
+namespace {
+
+QColor rgb(uint32_t c) {
+  return QColor(static_cast<QRgb>(c & 0xFFFFFF));
+}
+
+bool sametext(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+bool issystem(const std::string& name) {
+  return sametext(name, "System");
+}
+
+// A 1-pixel outline that covers the outermost pixels of box, its outer edge on the arc.
+QPainterPath insideoutline(QRectF box, double arc) {
+  QPainterPath path;
+  const double r = std::max(0.0, arc / 2 - 0.5);
+  path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+  return path;
+}
+
+}  // namespace
+
+// Caption fonts are named as on the keyboard's original desktop. Where a named face is
+// missing we fall back to faces a Linux desktop has, keeping the named one first so that an
+// installed original still wins; "System" is the desktop's own UI family.
+// The size is in pixels: the key geometry treats a point as a pixel.
+QFont namedface(const std::string& name, int32_t pixelsize) {
+  QFont f;
+  const QString family = QString::fromStdString(name);
+  if (family.compare("tahoma", Qt::CaseInsensitive) == 0) {
+    f.setFamilies({"Tahoma", "DejaVu Sans", "Sans Serif"});
+    f.setStyleHint(QFont::SansSerif);
+  } else if (issystem(name)) {
+    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  } else if (family.compare("courier", Qt::CaseInsensitive) == 0) {
+    f.setFamilies({"Courier", "Nimbus Mono PS", "DejaVu Sans Mono", "Monospace"});
+    f.setStyleHint(QFont::TypeWriter);
+  } else {
+    f.setFamilies({family, "DejaVu Sans", "Sans Serif"});
+    f.setStyleHint(QFont::SansSerif);
+  }
+  if (pixelsize > 0) f.setPixelSize(pixelsize);
+  return f;
+}
+
+cbkey::cbkey(QWidget* parent, int index) : QWidget(parent), Index(index) {}
+
+void cbkey::windowdefaults() {
+  litcolor = 0x80FF80;
+  caption = "Caption";
+  Textfont = "System";
+  textsize = 0;
+  Bold = true;
+  rad = 6;
+  border = true;
+  redraw();
+}
+
+void cbkey::Event_Open(config& settings) {
+  Textfont = settings.getfont("basefont");
+  setheight(height());
+}
+
+bool cbkey::Event_MouseDown(int, int) {
+  if (action) action();
+  return true;
+}
+
+// As on the macro key, the old system face is always bold.
+QFont cbkey::captionfont() const {
+  QFont f = namedface(Textfont, textsize);
+  f.setBold(Bold || issystem(Textfont));
+  f.setItalic(Italic);
+  f.setUnderline(underline);
+  return f;
+}
+
+QImage cbkey::compose() const {
+  const int W = width();
+  const int H = height();
+  QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter g(&image);
+  g.setRenderHint(QPainter::Antialiasing, false);
+
+  g.setPen(Qt::NoPen);
+  g.setBrush(rgb(lit ? litcolor : offcolor));
+  g.drawRoundedRect(QRectF(1, 1, W - 1, H - 1), rad / 2.0, rad / 2.0);
+
+  if (!caption.empty()) {
+    const QString text = QString::fromStdString(caption);
+    g.setPen(rgb(lit ? TextLitcolor : TextOffColor));
+    g.setFont(captionfont());
+    const int w = g.fontMetrics().horizontalAdvance(text);
+    const int x = static_cast<int>(W / 2.0 - w / 2.0);
+    const int b = static_cast<int>(H / 2.0 + textsize / 2.0);
+    g.drawText(QPoint(x, b - H / 8), text);
+  }
+
+  // Small keys get a square outline: an arc would cut into the caption.
+  g.setPen(QPen(QColor(Qt::black), 1));
+  g.setBrush(Qt::NoBrush);
+  g.drawPath(insideoutline(QRectF(0, 0, W, H), H <= 12 ? 0 : 6));
+  return image;
+}
+
+void cbkey::redraw() {
+  surface_ = compose();
+  update();
+}
+
+void cbkey::paintEvent(QPaintEvent*) {
+  if (surface_.size() != size()) surface_ = compose();
+  QPainter p(this);
+  p.drawImage(0, 0, surface_);
+}
+
+void cbkey::resizeEvent(QResizeEvent*) {
+  surface_ = compose();
+}
+
+void cbkey::setcaption(const std::string& s) {
+  if (sametext(s, caption)) return;
+  caption = s;
+  redraw();
+}
+
+void cbkey::setlit(bool on) {
+  if (on == lit) return;
+  lit = on;
+  redraw();
+}
+
+void cbkey::setcolor(const std::string& name) {
+  if (sametext(name, "red")) {
+    litcolor = 0xFF0000;
+    TextLitcolor = 0xFFFFFF;
+  } else if (sametext(name, "lime")) {
+    litcolor = 0x00FF00;
+    TextLitcolor = 0x000000;
+  } else {
+    litcolor = 0xC5FFC5;
+    TextLitcolor = 0x000000;
+  }
+  redraw();
+}
+
+// The corners go before the text size draws the key, so the drawing already has them.
+void cbkey::setheight(int32_t h) {
+  resize(width(), h);
+  if (h < 12) rad = 0;
+  settextsize((height() * 4) / 7);
+}
+
+void cbkey::settextsize(int32_t size) {
+  textsize = size;
+  redraw();
+}
+
+// Both buttons count: the right one is the contextual click, and the owner treats it alike.
+void cbkey::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+  const QPoint at = event->position().toPoint();
+  Event_MouseDown(at.x(), at.y());
+}
+
+}  // namespace kx90

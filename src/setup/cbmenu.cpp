@@ -1,0 +1,225 @@
+// The menu selector: filling from a menu line, drawing bar, caption, cells and frame, and
+// picking a choice with the mouse.
+#include "setup/cbmenu.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <algorithm>
+
+#include "panel/cbkey.h"
+#include "platform/messageboxes.h"
+
+namespace kx90 {
+namespace {
+
+QColor rgb(uint32_t c) {
+  return QColor(static_cast<QRgb>(c & 0xFFFFFF));
+}
+
+bool sametext(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// An outline of pen width pen lying inside box, its outer edge on the box's arc.
+QPainterPath insideoutline(QRectF box, double arc, double pen) {
+  QPainterPath path;
+  const double r = std::max(0.0, arc / 2 - pen / 2);
+  path.addRoundedRect(box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), r, r);
+  return path;
+}
+
+uint8_t low8(int32_t v) {
+  return static_cast<uint8_t>(v & 0xFF);
+}
+
+}  // namespace
+
+cbmenu::cbmenu(messageboxes& boxes, QWidget* parent, int index)
+    : QWidget(parent), Index(index), boxes_(boxes) {}
+
+void cbmenu::windowdefaults() {
+  Textfont = "System";
+  textsize = 0;
+  caption = "Undefined";
+  rad = 6;
+  captioncolor = 0xFFFFFF;
+  justify = 1;
+  barheight = 20;
+  offcolor = 0xD5D5D5;
+  bborder = true;
+  bbcolor = 0x808080;
+  rowcount = 1;
+  redraw();
+}
+
+void cbmenu::Event_Open() {
+  litcolor = 0xC5FFC5;
+  fcolor = 0x7F7F7F;
+  if (xopen) xopen();
+  redraw();
+}
+
+QFont cbmenu::captionfont() const {
+  QFont f = namedface(Textfont, textsize);
+  f.setBold(true);
+  f.setItalic(false);
+  f.setUnderline(false);
+  return f;
+}
+
+QFont cbmenu::labelfont() const {
+  QFont f = namedface(Textfont, textsize);
+  f.setBold(false);
+  f.setItalic(false);
+  f.setUnderline(false);
+  return f;
+}
+
+menulayout::menugrid cbmenu::grid() const {
+  return menulayout::gridfor(width(), height(), barheight, static_cast<int32_t>(array1.size()),
+                             colmax);
+}
+
+void cbmenu::paintEvent(QPaintEvent*) {
+  QPainter g(this);
+  redraw1(g);
+}
+
+void cbmenu::redraw1(QPainter& g) {
+  const int W = width();
+  const int H = height();
+  g.setRenderHint(QPainter::Antialiasing, false);
+
+  g.setPen(Qt::NoPen);
+  g.setBrush(rgb(fcolor));
+  g.drawRoundedRect(QRectF(0, 0, W, barheight), rad / 2.0, rad / 2.0);
+
+  if (!caption.empty()) drawcaption(g, 15);
+
+  xdraw(g);
+
+  QPen frame(rgb(fcolor), 2);
+  frame.setJoinStyle(Qt::MiterJoin);
+  g.setPen(frame);
+  g.setBrush(Qt::NoBrush);
+  g.drawPath(insideoutline(QRectF(0, 0, W, H), rad, 2));
+}
+
+void cbmenu::drawcaption(QPainter& g, int32_t baseline) {
+  g.setFont(captionfont());
+  g.setPen(rgb(captioncolor));
+  Draws(g, caption, 0, baseline, width(), justify);
+}
+
+void cbmenu::xdraw(QPainter& g) {
+  g.setFont(labelfont());
+  const menulayout::menugrid cells = grid();
+  xw = cells.xw;
+  yh = cells.yh;
+  for (int32_t i = 0; i < static_cast<int32_t>(array1.size()); ++i) {
+    const menulayout::cellorigin at = menulayout::originof(cells, i);
+    g.setPen(Qt::NoPen);
+    g.setBrush(rgb(i == itemindex ? litcolor : offcolor));
+    g.drawRect(QRect(at.left, at.top, xw, yh));
+    g.setPen(rgb(textcolor));
+    Draws123(g, array1[i], at.left, menulayout::labelbaseline(cells, i), xw, 1);
+    if (bborder && xw > 0 && yh > 0) {
+      g.setPen(QPen(rgb(bbcolor), 1));
+      g.setBrush(Qt::NoBrush);
+      g.drawRect(QRect(at.left, at.top, xw - 1, yh - 1));
+    }
+  }
+}
+
+void cbmenu::Draws(QPainter& g, const std::string& text, int32_t x, int32_t y, int32_t width,
+                   int32_t placement) {
+  const QString s = QString::fromStdString(text);
+  const int32_t w = g.fontMetrics().horizontalAdvance(s);
+  g.drawText(QPoint(menulayout::placex(placement, x, width, w), y), s);
+}
+
+void cbmenu::Draws123(QPainter& g, const std::string& text, int32_t x, int32_t y, int32_t width,
+                      int32_t placement) {
+  const QFontMetrics m = g.fontMetrics();
+  const auto measure = [&m](const std::string& s) {
+    return static_cast<int32_t>(m.horizontalAdvance(QString::fromStdString(s)));
+  };
+  for (const menulayout::labelline& line : menulayout::breaklabel(text, width, measure)) {
+    Draws(g, line.text, x, y + line.dy, width, placement);
+  }
+}
+
+void cbmenu::setfcolor(uint32_t color) {
+  if (color == fcolor) return;
+  fcolor = color;
+  redraw();
+}
+
+void cbmenu::Setjustify(int32_t value) {
+  if (value == justify) return;
+  if (value >= 3) {
+    boxes_.alert("0=Left, 1=center, 2=right");
+    return;
+  }
+  justify = value;
+  redraw();
+}
+
+void cbmenu::Setcaption(const std::string& text) {
+  if (sametext(text, caption)) return;
+  caption = text;
+  redraw();
+}
+
+void cbmenu::Add2array(const std::string& choice) {
+  array1.push_back(choice);
+}
+
+void cbmenu::Addstr(const std::string& text) {
+  menulayout::Addstr(array1, text);
+}
+
+void cbmenu::Clrmenu() {
+  array1.clear();
+  caption.clear();
+  colmax = 0;
+  rowcount = 1;
+  redraw();
+}
+
+// The owner is asked before anything changes, so that an owner which refuses the offset
+// (by throwing) leaves the menu as it was rather than half filled.
+void cbmenu::setmenu(const std::string& line) {
+  menulayout::menudef def = menulayout::parsemenuline(line);
+  const int32_t current = getvalue ? getvalue(low8(def.offset)) : 0;
+  offset = def.offset;
+  itemindex = current;
+  caption = std::move(def.caption);
+  array1 = std::move(def.choices);
+  const menulayout::menushape shape = menulayout::shapefor(static_cast<int32_t>(array1.size()));
+  colmax = shape.colmax;
+  rowcount = shape.rowcount;
+}
+
+// The owner hears of the choice before it is lit: should it refuse the value (by throwing),
+// the lit cell still shows what the owner holds.
+bool cbmenu::Event_MouseDown(int x, int y) {
+  const std::optional<int32_t> choice =
+      menulayout::hittest(grid(), static_cast<int32_t>(array1.size()), x, y);
+  if (!choice || *choice == itemindex) return false;
+  if (setvalue) setvalue(low8(offset), low8(*choice));
+  itemindex = *choice;
+  redraw();
+  return false;
+}
+
+// Only the primary button picks a choice.
+void cbmenu::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  Event_MouseDown(at.x(), at.y());
+}
+
+}  // namespace kx90
