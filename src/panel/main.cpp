@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QPainter>
 
+#include "keys/keyfile.h"
+#include "keys/kxdialogs.h"
 #include "keys/macrow.h"
 #include "prefs/prefw.h"
 #include "settings/config.h"
@@ -199,6 +201,23 @@ void main::mainrev(const std::string& text) {
 
 void main::settag(int idx, int32_t code) {
   if (auto* k = macrokey(idx)) k->settag(code);
+}
+
+// Loading touches only the panel and the settings; nothing goes to the
+// keyboard until "Write All Keys".
+void main::Fileload() {
+  if (!dialogs_) return;
+  const auto file = cbsr::openkxfile(*dialogs_, settings_);
+  if (!file) return;
+  struct panelkeys : keyfile::keysink {
+    main& panel;
+    explicit panelkeys(main& m) : panel(m) {}
+    void settag(int key, int32_t code) override { panel.settag(key, code); }
+    void Setkeyboard(int32_t model) override {
+      if (panel.prefs_) panel.prefs_->Setkeyboard(model);
+    }
+  } sink(*this);
+  keyfile::load(*file, sink);
 }
 
 void main::action(macrok& k) {

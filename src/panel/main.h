@@ -21,6 +21,7 @@ class config;
 class prefw;
 class Configw;
 class macrow;
+class filedialogs;
 
 class main : public QMainWindow,
              public panelhost,
@@ -44,6 +45,9 @@ class main : public QMainWindow,
   void setmacros(const macrolookup& macros);
   void setprefs(prefw* prefs) { prefs_ = prefs; }
   void setwindows(Configw* setup, macrow* editor) { setup_ = setup, editor_ = editor; }
+  void setdialogs(filedialogs& dialogs) { dialogs_ = &dialogs; }
+  // Asks for a key file and loads it into the macro keys and the model choice.
+  void Fileload();
   // Every key's own open sequence, then the stored model.
   void openkeys();
   void Setkbd(int type) { layouts::Setkbd(*this, type); }
@@ -120,6 +124,7 @@ class main : public QMainWindow,
   prefw* prefs_ = nullptr;
   Configw* setup_ = nullptr;
   macrow* editor_ = nullptr;
+  filedialogs* dialogs_ = nullptr;
 };
 
 }  // namespace kx90

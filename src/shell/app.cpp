@@ -3,6 +3,9 @@
 
 #include <QAction>
 
+#include "keys/keyfile.h"
+#include "keys/kxdialogs.h"
+
 namespace kx90 {
 
 namespace {
@@ -52,6 +55,7 @@ void app::start() {
   macrow_->Setgroup();
   main_ = std::make_unique<main>(sr_, settings_, boxes_);
   main_->setwindows(configw_.get(), macrow_.get());
+  main_->setdialogs(dialogs_);
   main_->setmacros(macros_);
   buildmenus(*main_->menuBar());
   q9serial1_.parseinput = [this](framebuffer& f) { parseq9(sr_, *main_, f); };
@@ -92,11 +96,23 @@ void app::ViewSetupMenu_Action() {
   main_->controller().Readconfig();
 }
 
+bool app::FileSaveAs_Action() {
+  const auto file = cbsr::saveaskxfile(dialogs_, settings_);
+  if (!file) return true;
+  const auto tag = [this](int i) { return main_->macrokey(i)->tag; };
+  return keyfile::save(*file, tag, settings_.getint("keyboard"), boxes_);
+}
+
+bool app::FileLoad_Action() {
+  main_->Fileload();
+  return true;
+}
+
 void app::buildmenus(QMenuBar& bar) {
   QMenu* file = bar.addMenu("&File");
   file->addAction("&Quit", QKeySequence("Ctrl+Q"), [] { QApplication::quit(); });
-  file->addAction("Load")->setEnabled(false);
-  file->addAction("Save As")->setEnabled(false);
+  file->addAction("Load", [this] { FileLoad_Action(); });
+  file->addAction("Save As", [this] { FileSaveAs_Action(); });
   file->addAction("Save");  // does nothing
 
   QMenu* edit = bar.addMenu("&Edit");

@@ -52,6 +52,9 @@ class app {
   void ViewPrefw_Action();
   void ViewSetupMenu_Action();
   void ViewQ9View_Action() { q9view_->show(); }
+  // Writes the key table to a chosen key file; false when it could not be written.
+  bool FileSaveAs_Action();
+  bool FileLoad_Action();
 
  private:
   void buildmenus(QMenuBar& bar);
