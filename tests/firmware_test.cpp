@@ -1,0 +1,268 @@
+// The firmware download's sequence without windows: the frames each file
+// length produces, the buttons after every action, and files that cannot be
+// sent whole.
+#include "prefs/firmware.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "shell/panelcontroller.h"
+#include "support/fakes.h"
+#include "support/platformfakes.h"
+
+namespace kx90 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::recordingboxes;
+using testing::recordingview;
+using testing::recordingwriter;
+using testing::scripteddialogs;
+
+// The controls as one line: upper case for an enabled button, the bar as
+// shown/hidden with value/maximum, and whether "Finished" shows.
+std::string describe(const firmwarecontrols& c) {
+  auto b = [](bool on, char name) {
+    return std::string(1, on ? name : static_cast<char>(name - 'A' + 'a'));
+  };
+  return b(c.kenabsw, 'E') + b(c.kfile, 'F') + b(c.kstart, 'S') + b(c.krestart, 'R') +
+         b(c.KReset, 'X') + (c.pbarvisible ? " bar " : " --- ") + std::to_string(c.pbarvalue) +
+         "/" + std::to_string(c.pbarmaximum) + (c.lfinished ? " Finished" : "");
+}
+
+struct FirmwareTest : ::testing::Test {
+  testing::tempfolder folder;
+  recordingwriter link;
+  q9sr sr{link};
+  recordingboxes boxes;
+  scripteddialogs dialogs;
+  bool portopen = true;
+  firmwaredownload fw{sr, boxes, dialogs, [this] { return portopen; }};
+
+  // A file of n bytes 01 02 03 ... (wrapping after FF).
+  fs::path file(size_t n, const std::string& name = "fw.bin") {
+    const fs::path p = folder.path() / name;
+    std::ofstream out(p, std::ios::binary);
+    for (size_t i = 0; i < n; ++i) out.put(static_cast<char>((i + 1) & 0xFF));
+    return p;
+  }
+  void choose(const std::optional<fs::path>& p) {
+    dialogs.answers.push_back(p);
+    fw.kfile_Action();
+  }
+  // Frames written since the last call.
+  std::vector<std::string> sent() {
+    auto frames = std::move(link.frames);
+    link.frames.clear();
+    return frames;
+  }
+  std::string state() const { return describe(fw.controls()); }
+};
+
+TEST_F(FirmwareTest, FilesGoOutInChunksOfEightThenTheEndFrame) {
+  const std::string end = "01 B0 01 B2";
+  const std::string first = "09 B0 01 01 02 03 04 05 06 07 08 DE";
+  const std::string second = "09 B0 01 09 0A 0B 0C 0D 0E 0F 10 1E";
+  struct row {
+    size_t length;
+    std::vector<std::string> frames;  // on "Start", then one per chunk request
+    std::vector<int> bar;             // the bar's value after each of them
+  };
+  const row rows[] = {
+      {0, {end}, {0}},
+      {16, {first, second, end}, {8, 16, 16}},
+      {20, {first, second, "05 B0 01 11 12 13 14 00", end}, {8, 16, 20, 20}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.length);
+    portopen = true;
+    ASSERT_TRUE(fw.kenabsw_Action());
+    choose(file(r.length));
+    EXPECT_EQ(fw.controls().pbarmaximum, static_cast<int>(r.length));
+    EXPECT_EQ(fw.controls().pbarvalue, 0);
+    sent();
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+      if (i == 0) {
+        fw.kstart_Action();
+      } else {
+        EXPECT_FALSE(fw.controls().lfinished);
+        fw.rxdatarq();
+      }
+      EXPECT_EQ(sent(), std::vector<std::string>{r.frames[i]}) << "step " << i;
+      EXPECT_EQ(fw.controls().pbarvalue, r.bar[i]) << "step " << i;
+    }
+    EXPECT_TRUE(fw.controls().lfinished);
+    EXPECT_FALSE(fw.controls().pbarvisible);
+    // Every later request repeats the end frame and the finishing steps.
+    fw.rxdatarq();
+    EXPECT_EQ(sent(), std::vector<std::string>{end});
+    EXPECT_TRUE(fw.controls().lfinished);
+    fw.krestart_Action();
+  }
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(FirmwareTest, ButtonsFollowEachAction) {
+  const fs::path bin = file(20);
+  struct step {
+    const char* action;
+    std::function<void()> run;
+    const char* after;
+  };
+  const step steps[] = {
+      {"start-up", [] {}, "Efsrx --- 0/100"},
+      {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX --- 0/100"},
+      {"File cancelled", [&] { choose(std::nullopt); }, "eFsRX --- 0/100"},
+      {"File", [&] { choose(bin); }, "efSRX --- 0/20"},
+      {"Start", [&] { fw.kstart_Action(); }, "efsrX bar 8/20"},
+      {"request", [&] { fw.rxdatarq(); }, "efsrX bar 16/20"},
+      {"Reset", [&] { fw.KReset_Action(); }, "EfsrX bar 16/20"},
+      {"request", [&] { fw.rxdatarq(); }, "EfsrX bar 20/20"},
+      {"request", [&] { fw.rxdatarq(); }, "EfsRX --- 20/20 Finished"},
+      {"Restart", [&] { fw.krestart_Action(); }, "Efsrx --- 20/20 Finished"},
+      {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX --- 20/20"},
+      {"File cancelled", [&] { choose(std::nullopt); }, "eFsRX --- 0/20"},
+  };
+  for (const auto& s : steps) {
+    s.run();
+    EXPECT_EQ(state(), s.after) << s.action;
+  }
+  EXPECT_EQ(fw.f(), std::nullopt);
+}
+
+TEST_F(FirmwareTest, EnableNeedsAnOpenPortAndQueuesTheEnterDownloadFrame) {
+  portopen = false;
+  EXPECT_FALSE(fw.kenabsw_Action());
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Serial Not Open"});
+  EXPECT_EQ(state(), "Efsrx --- 0/100");
+  EXPECT_TRUE(sr.q9next.empty());
+
+  portopen = true;
+  EXPECT_TRUE(fw.kenabsw_Action());
+  EXPECT_EQ(testing::tohex(sr.q9next), "01 B0 00 B1");
+  EXPECT_TRUE(sent().empty());  // it waits for the next idle tick
+}
+
+// A panel with a macro key count and nothing else; only the timer matters here.
+class quietpanel : public panelhost {
+ public:
+  bool testf() const override { return false; }
+  int macrokeycount() const override { return 40; }
+  void setlit(int, bool) override {}
+  void write2kx90(int) override {}
+  int linecount() const override { return 10; }
+  void setline(int, const std::string&) override {}
+  void setLkey(const std::string&) override {}
+  bool setupvisible() const override { return false; }
+  void Menuwrite() override {}
+};
+
+TEST_F(FirmwareTest, EnterDownloadWaitsForABulkTransferToEnd) {
+  quietpanel host;
+  panelcontroller controller(sr, host, boxes);
+  controller.kmax = 25;
+  controller.Readkeys();
+  fw.kenabsw_Action();
+  for (int tick = 0; tick < 5; ++tick) controller.Timer1_Action();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"02 B2 01 00 B5", "02 B2 01 08 BD", "02 B2 01 10 C5",
+                                              "02 B2 01 18 CD", "01 B0 00 B1"}));
+}
+
+TEST_F(FirmwareTest, RequestsWithoutAFileSendNothingAndWithOneAreAnsweredBeforeStart) {
+  fw.rxdatarq();
+  EXPECT_TRUE(sent().empty());
+  choose(file(3));
+  fw.rxdatarq();
+  EXPECT_EQ(sent(), std::vector<std::string>{"04 B0 01 01 02 03 BB"});
+  EXPECT_FALSE(fw.controls().pbarvisible);  // only "Start" shows the bar
+  EXPECT_EQ(fw.controls().pbarvalue, 3);
+}
+
+TEST_F(FirmwareTest, TheDialogAndTheRowsNamingTheFile) {
+  dialogs.docs = "/home/someone/Documents";
+  const fs::path a = file(4, "a.bin");
+  const fs::path b = file(4, "b.bin");
+  choose(a);
+  ASSERT_EQ(dialogs.opened.size(), 1u);
+  const filerequest& r = dialogs.opened[0];
+  EXPECT_EQ(r.title, "Select a Bin file");
+  EXPECT_EQ(r.folder, dialogs.docs);
+  EXPECT_EQ(r.typetitle, "binary");
+  EXPECT_EQ(r.extension, "bin");
+  EXPECT_EQ(fw.controls().Desc, (std::vector<std::string>{a.string(), "a.bin"}));
+  EXPECT_EQ(fw.f(), a);
+
+  // The rows pile up, unless the traffic view is open when a file is chosen.
+  choose(b);
+  EXPECT_EQ(fw.controls().Desc.size(), 4u);
+  recordingview view;
+  sr.attachview(&view);
+  choose(b);
+  EXPECT_EQ(fw.controls().Desc, (std::vector<std::string>{b.string(), "b.bin"}));
+}
+
+TEST_F(FirmwareTest, OnlyRegularFilesAreTakenAndARefusalDropsTheEarlierFile) {
+  const fs::path fifo = folder.path() / "pipe.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path refused[] = {fifo, folder.path(), "/dev/zero", folder.path() / "missing.bin"};
+  for (const auto& p : refused) {
+    SCOPED_TRACE(p);
+    boxes.texts.clear();
+    fw.kenabsw_Action();
+    choose(file(20));
+    fw.kstart_Action();
+    fw.KReset_Action();
+    fw.kenabsw_Action();  // "File" can be clicked again
+    sent();
+    choose(p);  // must come back at once, even for a pipe that nobody writes
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{"The firmware file \"" + p.string() + "\" cannot be read."});
+    EXPECT_EQ(state(), "eFsRX bar 0/20");
+    EXPECT_TRUE(fw.controls().Desc.empty());
+    fw.rxdatarq();
+    EXPECT_TRUE(sent().empty());  // nothing more of the earlier file
+    fw.KReset_Action();
+  }
+}
+
+TEST_F(FirmwareTest, AFileThatEndsEarlyStopsWithoutTheEndFrame) {
+  const fs::path bin = file(20);
+  fw.kenabsw_Action();
+  choose(bin);
+  fs::resize_file(bin, 10);  // shrinks after it was chosen
+  fw.kstart_Action();
+  EXPECT_EQ(sent(), std::vector<std::string>{"09 B0 01 01 02 03 04 05 06 07 08 DE"});
+  fw.rxdatarq();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The firmware file \"" + bin.string() +
+                                                  "\" could not be read to its end; the "
+                                                  "download was stopped."});
+  EXPECT_EQ(state(), "eFsrX --- 8/20");
+  fw.rxdatarq();
+  EXPECT_TRUE(sent().empty());
+
+  // A file that grows after it was chosen is sent as long as it was then.
+  choose(bin);
+  std::ofstream(bin, std::ios::app | std::ios::binary) << "more";
+  fw.kstart_Action();
+  fw.rxdatarq();
+  fw.rxdatarq();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"09 B0 01 01 02 03 04 05 06 07 08 DE",
+                                              "03 B0 01 09 0A C7", "01 B0 01 B2"}));
+}
+
+TEST_F(FirmwareTest, TheBarCountsInLargerStepsForFilesOverTwoGibibytes) {
+  const fs::path big = folder.path() / "big.bin";
+  std::ofstream(big).close();
+  fs::resize_file(big, 3ull << 30);  // sparse: nothing is written
+  choose(big);
+  EXPECT_EQ(fw.controls().pbarmaximum, 3 << 29);
+  fw.kstart_Action();
+  EXPECT_EQ(fw.controls().pbarvalue, 4);
+  EXPECT_EQ(fw.sent(), 8u);
+}
+
+}  // namespace
+}  // namespace kx90
