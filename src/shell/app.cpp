@@ -70,7 +70,7 @@ void app::Event_Open() {
   configw_->show();
   configw_->hide();
   q9serial1_.init();
-  q9view_ = std::make_unique<q9view>(sr_);
+  q9view_ = std::make_unique<q9view>(sr_, settings_);
   q9view_->show();
   q9view_->hide();
   sr_.attachview(q9view_.get());
