@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "support/fakes.h"
+#include "support/platformfakes.h"
 
 namespace kx90 {
 namespace {
@@ -110,6 +111,91 @@ TEST_F(AppTest, EditMenuWorksOnTheFocusedTextField) {
   EXPECT_EQ(field.text(), "macro text");
   ASSERT_NE(menuitem(bar, "Save"), nullptr);
   menuitem(bar, "Save")->trigger();  // does nothing
+}
+
+}  // namespace
+}  // namespace kx90
+
+namespace kx90 {
+namespace {
+
+// The File menu's key-file commands, with scripted dialogs and recorded boxes.
+struct AppFileTest : ::testing::Test {
+  testing::tempfolder folder;
+  testing::recordingboxes boxes;
+  testing::scripteddialogs dialogs;
+  testing::fixedscreens screens;
+  std::unique_ptr<app> program;
+
+  void start(const std::string& ini) {
+    std::ofstream(folder.path() / "KX-90.ini") << ini;
+    program = std::make_unique<app>(
+        *static_cast<kxapp*>(QCoreApplication::instance()), folder.path(),
+        std::vector<std::string>{},
+        appplatform{.boxes = &boxes, .dialogs = &dialogs, .screenset = &screens});
+    program->start();
+  }
+  std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+TEST_F(AppFileTest, SaveAsWritesTheTableOfTheStoredModel) {
+  start("keyboard\n4\nmacrokey0\n9\n");
+  program->mainwindow().macrokey(0)->settag(-1);
+  QAction* saveas = menuitem(program->mainwindow().menuBar(), "Save As");
+  ASSERT_TRUE(saveas && saveas->isEnabled());
+  dialogs.answers = {folder.path() / "keys"};
+  saveas->trigger();
+  EXPECT_EQ(contents(folder.path() / "keys.kxk"), "key\t0\t-1\nkbd\t4\n");
+  ASSERT_EQ(dialogs.saved.size(), 1u);
+  EXPECT_EQ(dialogs.saved[0].proposedname, "kx90.kxk");
+
+  dialogs.answers = {std::nullopt};  // cancelled: nothing written, nothing shown
+  EXPECT_TRUE(program->FileSaveAs_Action());
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+
+  dialogs.answers = {folder.path() / "missing" / "keys.kxk"};
+  EXPECT_FALSE(program->FileSaveAs_Action());
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "The key file \"" + (folder.path() / "missing/keys.kxk").string() +
+                                "\" could not be saved: No such file or directory");
+}
+
+TEST_F(AppFileTest, LoadGivesTheKeysTheirCodesAndSwitchesTheModel) {
+  start("keyboard\n0\n");
+  auto& panel = program->mainwindow();
+  std::ofstream(folder.path() / "same.kxk") << "KEY\t3\t17\r\nkey\t4\t-1\r\nkbd\t0\r\n";
+  std::ofstream(folder.path() / "other.kxk") << "key\t5\t8\nkbd\t4\nkey\t45\t1\nkey\t6\t1\n";
+  QAction* load = menuitem(panel.menuBar(), "Load");
+  ASSERT_TRUE(load && load->isEnabled());
+
+  dialogs.answers = {folder.path() / "same.kxk"};
+  load->trigger();
+  EXPECT_EQ(panel.macrokey(3)->tag, 17);
+  EXPECT_EQ(panel.macrokey(4)->tag, -1);
+  EXPECT_EQ(panel.macrokey(4)->caption, "Macro?");
+  EXPECT_TRUE(boxes.texts.empty());  // the model was already chosen
+  EXPECT_EQ(dialogs.opened.at(0).title, "Select a KX-90 file");
+  EXPECT_NE(contents(folder.path() / "KX-90.ini").find("macrokey3\n17\n"), std::string::npos);
+
+  dialogs.answers = {folder.path() / "other.kxk"};
+  EXPECT_TRUE(program->FileLoad_Action());
+  EXPECT_EQ(panel.macrokey(5)->tag, 8);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Keyboard Change - Reload Keyboard"});
+  EXPECT_TRUE(program->preferences().rb1(4)->isChecked());
+  EXPECT_EQ(panel.windowTitle(), "MQ-ZN");
+  EXPECT_NE(panel.macrokey(6)->tag, 1);  // key 45 ended the loading
+
+  for (auto answer : std::vector<std::optional<std::filesystem::path>>{
+           std::nullopt, folder.path() / "missing.kxk", folder.path()}) {
+    dialogs.answers = {answer};
+    program->FileLoad_Action();  // cancelled, missing or not a file: nothing changes
+  }
+  EXPECT_EQ(panel.macrokey(3)->tag, 17);
+  EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 }  // namespace
