@@ -1,0 +1,100 @@
+// The traffic view on the whole program against the emulated keyboard: a key
+// press is listed, and with "show Cyclic" lit so are the polls and the
+// keyboard's LED report that answers the press.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+
+#include "e2e/appfixture.h"
+
+namespace kx90 {
+namespace {
+
+using testing::spin;
+using testing::tohex;
+using testing::waitfor;
+
+struct TrafficE2e : testing::appfixture {
+  // The view's rows, top (newest) first.
+  std::vector<std::string> rows() {
+    std::vector<std::string> texts;
+    const QAbstractItemModel* model = program->trafficview().q9list->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+      texts.push_back(model->index(r, 0).data().toString().toStdString());
+    return texts;
+  }
+  // Where the first row (from the top) with this text is; -1 when there is none.
+  int rowof(const std::string& text) {
+    const auto all = rows();
+    const auto found = std::find(all.begin(), all.end(), text);
+    return found == all.end() ? -1 : static_cast<int>(found - all.begin());
+  }
+  bool anyrow(const std::string& start) {
+    const auto all = rows();
+    return std::any_of(all.begin(), all.end(),
+                       [&](const std::string& r) { return r.starts_with(start); });
+  }
+  void click(int key) {
+    macrok* k = program->mainwindow().macrokey(key);
+    QTest::mousePress(k, Qt::LeftButton, {}, QPoint(30, 30));
+    // The release would replace the press in the deferred slot before the next tick.
+    waitfor([&] { return program->protocol().q9next.empty(); }, 200);
+    QTest::mouseRelease(k, Qt::LeftButton, {}, QPoint(30, 30));
+  }
+  // The LED report the keyboard sends for its present LED state.
+  std::string ledreport() {
+    const auto leds = keyboard->keyboard.leds();
+    frame f = {0x14, 0xB9, 0x0A, leds[0], leds[1], leds[2]};
+    q9sr::appendsum(f);
+    return "Rx-" + tohex(f) + " ";
+  }
+};
+
+TEST_F(TrafficE2e, KeyPressIsListedButNotThePollsNorTheirReplies) {
+  start(0);
+  ASSERT_TRUE(settled());
+  program->ViewQ9View_Action();
+  ASSERT_TRUE(program->trafficview().isVisible());
+  QTest::mousePress(program->mainwindow().macrokey(3), Qt::LeftButton, {}, QPoint(30, 30));
+  ASSERT_TRUE(waitfor([&] { return rowof("02 B8 03 00 BD ") >= 0; }, 1000));
+  QTest::mouseRelease(program->mainwindow().macrokey(3), Qt::LeftButton, {}, QPoint(30, 30));
+  ASSERT_TRUE(waitfor([&] { return rowof("02 B8 03 01 BE ") >= 0; }, 1000));
+  EXPECT_LT(rowof("02 B8 03 01 BE "), rowof("02 B8 03 00 BD "));  // newest on top
+  // The keyboard has answered a poll with the key's LED, and the panel shows it.
+  ASSERT_TRUE(waitfor([&] { return program->mainwindow().Line1(2)->text() == "Key 3"; }, 1000));
+  spin(200);
+  EXPECT_FALSE(anyrow("01 B9 "));
+  EXPECT_FALSE(anyrow("Rx-14 B9 "));
+  EXPECT_FALSE(program->protocol().showcyclic);
+}
+
+TEST_F(TrafficE2e, WithShowCyclicTheKeyboardsReplyIsListedAboveThePress) {
+  start(0);
+  ASSERT_TRUE(settled());
+  program->ViewQ9View_Action();
+  q9view& view = program->trafficview();
+  QTest::mouseClick(view.cyshow, Qt::LeftButton, {}, QPoint(20, 10));
+  ASSERT_TRUE(program->protocol().showcyclic);
+  ASSERT_TRUE(waitfor([&] { return anyrow("01 B9 "); }, 1000));  // polls are listed now
+  click(3);
+  ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.ledLit(3); }, 1000));
+  const std::string reply = ledreport();
+  ASSERT_TRUE(waitfor([&] { return rowof(reply) >= 0; }, 1000)) << reply;
+  const int press = rowof("02 B8 03 00 BD ");
+  ASSERT_GE(press, 0);
+  EXPECT_LT(rowof(reply), press);
+
+  // Clear empties the list; closing the view stops the listing altogether.
+  view.BevelButton2->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowof(reply), -1);
+  view.BevelButton1->click();
+  QCoreApplication::processEvents();  // rows received just before Close reach the list
+  const auto kept = rows();
+  spin(200);
+  EXPECT_EQ(rows(), kept);
+}
+
+}  // namespace
+}  // namespace kx90
