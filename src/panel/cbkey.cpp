@@ -93,7 +93,11 @@ QFont cbkey::captionfont() const {
 QImage cbkey::compose() const {
   const int W = width();
   const int H = height();
-  QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+  // Composed at the screen's pixel density, so that the caption stays sharp on a dense screen
+  // while every coordinate below stays in the key's own pixels.
+  const qreal dpr = devicePixelRatioF();
+  QImage image(QSize(std::max(W, 1), std::max(H, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
   image.fill(Qt::transparent);
   QPainter g(&image);
   g.setRenderHint(QPainter::Antialiasing, false);
@@ -125,7 +129,7 @@ void cbkey::redraw() {
 }
 
 void cbkey::paintEvent(QPaintEvent*) {
-  if (surface_.size() != size()) surface_ = compose();
+  if (surface_.deviceIndependentSize() != QSizeF(size())) surface_ = compose();
   QPainter p(this);
   p.drawImage(0, 0, surface_);
 }

@@ -65,7 +65,7 @@ class cbkey : public QWidget {
 
   // The caption font as drawn, so that callers can measure with the same metrics.
   QFont captionfont() const;
-  // The last composed image (W x H), as copied to the control.
+  // The last composed image, as copied to the control (W x H at a pixel ratio of 1).
   const QImage& surface() const { return surface_; }
 
  protected:
