@@ -35,7 +35,7 @@ struct nobody : q9consumer {
   void rxdatarq() override {}
 };
 
-// Counts the list's paints, so a step is timed until it is on the screen.
+// Counts the list's paints: the fill must have been drawn as it went.
 struct paintcounter : QObject {
   int paints = 0;
   bool eventFilter(QObject*, QEvent* e) override {
@@ -74,18 +74,20 @@ void nextframe(framebuffer& f, uint32_t i) {
   f[n + 2] = sum;
 }
 
-// Runs the event loop until the list has painted again; the time it took in ms.
-double untilpainted(paintcounter& counter, QElapsedTimer& clock) {
-  const int before = counter.paints;
-  while (counter.paints == before && clock.elapsed() < 2000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+// One step on the screen: the action, the event loop's turn and a repaint of
+// the list done at once (the platform's own frame pacing comes on top); in ms.
+template <typename Action>
+double onscreen(QTableView& list, Action action) {
+  QElapsedTimer clock;
+  clock.start();
+  action();
+  QCoreApplication::processEvents();
+  list.viewport()->repaint();
   return clock.nsecsElapsed() / 1e6;
 }
 
 int run(long rows, long perturn) {
-  const std::string pattern =
-      (std::filesystem::temp_directory_path() / "kx90-bench-XXXXXX").string();
-  std::string folder = pattern;
+  std::string folder = (std::filesystem::temp_directory_path() / "kx90-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;
   config settings(folder);
   settings.initconfig("KX-90");
@@ -114,29 +116,21 @@ int run(long rows, long perturn) {
   const double filled = clock.nsecsElapsed() / 1e3;
   const int listed = view.q9list->model()->rowCount();
   const double peak = peakmib();
+  const int painted = counter.paints;
 
-  clock.restart();
-  nextframe(f, 7);
-  parseq9(sr, panel, f);
-  const double onemore = untilpainted(counter, clock);
-
-  QScrollBar* bar = view.q9list->verticalScrollBar();
-  clock.restart();
-  view.q9list->scrollToBottom();
-  const double tobottom = untilpainted(counter, clock);
-  clock.restart();
-  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-  const double pageup = untilpainted(counter, clock);
-  clock.restart();
-  view.q9list->scrollToTop();
-  const double totop = untilpainted(counter, clock);
-  clock.restart();
-  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  const double pagedown = untilpainted(counter, clock);
-
-  clock.restart();
-  view.Clearall();
-  const double cleared = untilpainted(counter, clock);
+  QTableView& list = *view.q9list;
+  const double onemore = onscreen(list, [&] {
+    nextframe(f, 7);
+    parseq9(sr, panel, f);
+  });
+  QScrollBar* bar = list.verticalScrollBar();
+  const double tobottom = onscreen(list, [&] { list.scrollToBottom(); });
+  const double pageup =
+      onscreen(list, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); });
+  const double totop = onscreen(list, [&] { list.scrollToTop(); });
+  const double pagedown =
+      onscreen(list, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
+  const double cleared = onscreen(list, [&] { view.Clearall(); });
   const double after = residentmib();
 
   std::printf("rows listed            %d (%ld per turn of the event loop)\n", listed, perturn);
@@ -148,6 +142,7 @@ int run(long rows, long perturn) {
   std::printf("scroll to top          %.3f ms\n", totop);
   std::printf("page down              %.3f ms\n", pagedown);
   std::printf("Clear, painted         %.3f ms (resident %.1f MiB after)\n", cleared, after);
+  std::printf("list painted           %d times while filling\n", painted);
   sr.attachview(nullptr);
   std::filesystem::remove_all(folder);
   return listed == rows ? 0 : 2;

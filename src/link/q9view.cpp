@@ -1,11 +1,85 @@
 // Traffic view: a one-column list without a heading over the traffic rows.
 #include "link/q9view.h"
 
+#include <QApplication>
+#include <QGlyphRun>
 #include <QHeaderView>
+#include <QPainter>
+#include <QRawFont>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <climits>
 
 namespace kx90 {
+
+namespace {
+
+// Draws a row's text straight from the font's glyphs. Hex rows need no
+// shaping, and shaping every visible row on every repaint would otherwise be
+// most of what a busy list costs. Text the font cannot show goes the usual way.
+class rowdelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setPen(option.palette.color(
+        option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+        selected ? QPalette::HighlightedText : QPalette::Text));
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+    const QString text = index.data().toString();
+    if (!drawglyphs(*painter, option.font, area, text))
+      painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    if (option.state & QStyle::State_HasFocus) {
+      QStyleOptionFocusRect focus;
+      focus.QStyleOption::operator=(option);
+      focus.backgroundColor =
+          option.palette.color(selected ? QPalette::Highlight : QPalette::Window);
+      style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+  }
+
+ private:
+  bool drawglyphs(QPainter& painter, const QFont& font, const QRect& area,
+                  const QString& text) const {
+    if (font != font_) {
+      font_ = font;
+      raw_ = QRawFont::fromFont(font);
+    }
+    if (!raw_.isValid()) return false;
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
+    if (glyphs.contains(0u)) return false;
+    const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    qreal x = 0;
+    for (const QPointF& advance : advances) {
+      positions.append(QPointF(x, 0));
+      x += advance.x();
+    }
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    const qreal height = raw_.ascent() + raw_.descent();
+    const qreal baseline = area.top() + (area.height() - height) / 2 + raw_.ascent();
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawGlyphRun(QPointF(area.left(), baseline), run);
+    painter.restore();
+    return true;
+  }
+
+  mutable QFont font_;
+  mutable QRawFont raw_;
+};
+
+}  // namespace
 
 int trafficmodel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(shown_, INT_MAX));
@@ -77,6 +151,7 @@ q9view::q9view(q9sr& sr, config& settings, QWidget* parent)
 // at any length.
 void q9view::setuplist() {
   q9list->setModel(model_);
+  q9list->setItemDelegate(new rowdelegate(q9list));
   q9list->setGeometry(19, 14, 505, 301);
   q9list->horizontalHeader()->hide();
   q9list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
