@@ -199,6 +199,10 @@ void main::mainrev(const std::string& text) {
   if (prefs_) prefs_->mainrev()->setText(QString::fromLatin1(text));
 }
 
+void main::rxdatarq() {
+  if (prefs_) prefs_->rxdatarq();
+}
+
 void main::settag(int idx, int32_t code) {
   if (auto* k = macrokey(idx)) k->settag(code);
 }

@@ -70,7 +70,7 @@ class main : public QMainWindow,
   void pcbrev(const std::string& text) override;
   void corerev(const std::string& text) override;
   void mainrev(const std::string& text) override;
-  void rxdatarq() override {}
+  void rxdatarq() override;
 
   // macrokowner
   void action(macrok& key) override;

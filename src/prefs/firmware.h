@@ -72,9 +72,9 @@ class firmwaredownload {
   firmwarecontrols controls_;
   std::optional<std::filesystem::path> f_;
   std::filesystem::path streampath_;  // the file q9sr.stream reads
-  uint64_t length_ = 0;  // the file's length when it was chosen
-  uint64_t sent_ = 0;    // bytes sent so far: the stream's position
-  int barshift_ = 0;     // the bar counts bytes >> barshift_, so it fits an int
+  uint64_t length_ = 0;               // the file's length when it was chosen
+  uint64_t sent_ = 0;                 // bytes sent so far: the stream's position
+  int barshift_ = 0;                  // the bar counts bytes >> barshift_, so it fits an int
 };
 
 }  // namespace kx90

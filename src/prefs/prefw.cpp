@@ -1,9 +1,9 @@
 // Preferences window. Positions are those of the window's own area; the
 // controls of each tab sit on a page that covers the window, and the tab bar
-// shows one page at a time.
+// shows one page at a time. A control inside a group box is placed by its
+// window position less the group's.
 #include "prefs/prefw.h"
 
-#include <QPushButton>
 #include <QSignalBlocker>
 
 #include "panel/main.h"
@@ -18,52 +18,58 @@ W* at(W* w, int left, int top, int width, int height) {
   return w;
 }
 
+template <typename W>
+W* in(QGroupBox* group, W* w, int left, int top, int width, int height) {
+  w->setParent(group);
+  w->setGeometry(left - group->x(), top - group->y(), width, height);
+  return w;
+}
+
+constexpr int kTabBottom = 30;  // where the tab panel's frame starts below its tabs
+
 }  // namespace
 
 prefw::prefw(main& panel, portselect& chooser, config& settings, messageboxes& boxes,
-             QWidget* parent)
+             filedialogs& dialogs, q9sr& sr, const q9serial& link, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       panel_(panel),
       chooser_(chooser),
       settings_(settings),
       boxes_(boxes),
-      tabs_(new QTabBar(this)) {
+      firmware_(sr, boxes, dialogs, [&link] { return link.serialopen; }),
+      fjog_(new QTabBar(this)) {
   setWindowTitle("Preferences");
   setFixedSize(351, 472);
-  auto* frame = at(new QGroupBox(this), 17, 30, 326, 397);
+  auto* frame = at(new QGroupBox(this), 17, kTabBottom, 326, 427 - kTabBottom);
   frame->lower();
-  tabs_->addTab("Tab 0");
-  tabs_->addTab("Tab 1");
-  tabs_->move(17, 8);
+  fjog_->addTab("Tab 0");
+  fjog_->addTab("Tab 1");
+  fjog_->setGeometry(17, 8, fjog_->sizeHint().width(), kTabBottom - 8);
   for (auto& page : pages_) page = at(new QWidget(this), 0, 0, 351, 432);
+  fjog_->raise();  // the pages cover the window but must not take the tabs' clicks
   buildfirsttab(pages_[0]);
   buildsecondtab(pages_[1]);
-  pages_[1]->hide();
-  connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
-    for (int p = 0; p < 2; ++p) pages_[p]->setVisible(p == i);
-  });
-  auto* close = at(new QPushButton("Close", this), 239, 432, 80, 20);
-  connect(close, &QPushButton::clicked, this, &QWidget::hide);
-  at(new QLabel(QString("Version%1.%2 build %3")
-                    .arg(KX90_VERSION_MAJOR)
-                    .arg(KX90_VERSION_MINOR)
-                    .arg(KX90_VERSION_BUILD),
-                this),
-     17, 432, 208, 20);
+  showpage(0);
+  connect(fjog_, &QTabBar::currentChanged, this, &prefw::showpage);
+
+  auto* kclose = at(new QPushButton("Close", this), 239, 432, 80, 20);
+  connect(kclose, &QPushButton::clicked, this, &QWidget::hide);
+  vlabel1_ = at(new QLabel(this), 17, 432, 208, 20);
+  vlabel1_Open();
   chooser_.changed = [this] { fillchooser(); };
 }
 
 void prefw::buildfirsttab(QWidget* tab) {
-  at(new QGroupBox("KX-90 Port", tab), 24, 171, 304, 65);
-  ports_ = at(new QComboBox(tab), 31, 200, 227, 20);
+  auto* group1 = at(new QGroupBox("KX-90 Port", tab), 24, 171, 304, 65);
+  ports_ = in(group1, new QComboBox, 31, 200, 227, 20);
   connect(ports_, &QComboBox::activated, this, [this](int row) { chooser_.select(row); });
-  auto* refresh = at(new QPushButton("Refresh", tab), 264, 200, 55, 22);
-  connect(refresh, &QPushButton::clicked, this, [this] { chooser_.refresh(); });
+  auto* krefresh = in(group1, new QPushButton("Refresh"), 264, 200, 55, 22);
+  connect(krefresh, &QPushButton::clicked, this, [this] { chooser_.refresh(); });
 
-  at(new QGroupBox("Revision", tab), 38, 57, 149, 77);
-  pcbrev_ = at(new QLabel("pcbrev", tab), 45, 77, 130, 16);
-  corerev_ = at(new QLabel("corerev", tab), 45, 93, 130, 16);
-  mainrev_ = at(new QLabel("mainrev", tab), 45, 109, 130, 16);
+  auto* revbox = at(new QGroupBox("Revision", tab), 38, 57, 149, 77);
+  pcbrev_ = in(revbox, new QLabel("pcbrev"), 45, 77, 130, 16);
+  corerev_ = in(revbox, new QLabel("corerev"), 45, 93, 130, 16);
+  mainrev_ = in(revbox, new QLabel("mainrev"), 45, 109, 130, 16);
   // The labels are narrow for a desktop font; a small one keeps all ten bytes in view.
   for (QLabel* label : {pcbrev_, corerev_, mainrev_}) {
     QFont small = label->font();
@@ -75,13 +81,18 @@ void prefw::buildfirsttab(QWidget* tab) {
   const char* names[kModels] = {"KX90", "MQ90", "KXVS", "HBW", "MQZN"};
   const int tops[kModels] = {62, 80, 129, 151, 105};
   for (int i = 0; i < kModels; ++i) {
-    rb1_[i] = at(new QRadioButton(names[i], tab), 202, tops[i], 70, 20);
+    rb1_[i] = in(keyboard_, new QRadioButton(names[i]), 202, tops[i], 66, 20);
     connect(rb1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) rb1_Action(i);
     });
   }
-  jog_ = at(new QCheckBox("JOG", tab), 270, 151, 49, 20);
+  jog_ = in(keyboard_, new QCheckBox("JOG"), 270, 151, 49, 20);
   connect(jog_, &QCheckBox::clicked, this, [this] { jog_Action(); });
+
+  bevelbutton1_ = at(new QPushButton("Load kbd file", tab), 38, 143, 149, 22);
+  connect(bevelbutton1_, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
+
+  builddownload(tab);
 }
 
 void prefw::buildsecondtab(QWidget* tab) {
@@ -91,13 +102,42 @@ void prefw::buildsecondtab(QWidget* tab) {
   testf_ = at(new QCheckBox("Test", tab), 251, 322, 76, 20);
 }
 
+void prefw::builddownload(QWidget* tab) {
+  auto* dlbox = at(new QGroupBox("Update Firmware", tab), 24, 250, 304, 170);
+  kenabsw_ = in(dlbox, new QPushButton("Enable"), 31, 270, 56, 18);
+  kfile_ = in(dlbox, new QPushButton("File"), 96, 270, 39, 18);
+  kstart_ = in(dlbox, new QPushButton("Start"), 138, 270, 49, 20);
+  krestart_ = in(dlbox, new QPushButton("Restart"), 199, 270, 59, 18);
+  kreset_ = in(dlbox, new QPushButton("Reset"), 270, 270, 49, 18);
+  desc_ = in(dlbox, new QListWidget, 31, 300, 288, 80);
+  pbar_ = in(dlbox, new QProgressBar, 31, 392, 288, 20);
+  lfinished_ = in(dlbox, new QLabel("Finished"), 31, 390, 288, 20);
+  lfinished_->setAlignment(Qt::AlignCenter);
+
+  connect(kenabsw_, &QPushButton::clicked, this, [this] { kenabsw_Action(); });
+  const std::pair<QPushButton*, void (firmwaredownload::*)()> actions[] = {
+      {kfile_, &firmwaredownload::kfile_Action},
+      {kstart_, &firmwaredownload::kstart_Action},
+      {krestart_, &firmwaredownload::krestart_Action},
+      {kreset_, &firmwaredownload::KReset_Action},
+  };
+  for (const auto& [button, action] : actions) {
+    connect(button, &QPushButton::clicked, this, [this, action = action] {
+      (firmware_.*action)();
+      showfirmware();
+    });
+  }
+  showfirmware();
+}
+
+void prefw::showpage(int index) {
+  for (int p = 0; p < 2; ++p) pages_[p]->setVisible(p == index);
+}
+
 void prefw::Event_Open() {
   keyboard_->setEnabled(false);
   jog_->setEnabled(false);
-  {
-    const QSignalBlocker quiet(jog_);
-    jog_->setChecked(settings_.getbool("jog"));
-  }
+  jog_->setChecked(settings_.getbool("jog"));
   Setkeyboard(settings_.getint("keyboard"));
   jog_->setEnabled(true);
   keyboard_->setEnabled(true);
@@ -105,8 +145,17 @@ void prefw::Event_Open() {
   chooser_.Event_Open();
 }
 
+void prefw::vlabel1_Open() {
+  vlabel1_->setText(QString("Version%1.%2 build %3")
+                        .arg(KX90_VERSION_MAJOR)
+                        .arg(KX90_VERSION_MINOR)
+                        .arg(KX90_VERSION_BUILD));
+}
+
+// A number outside the five models (none stored yet, or a damaged setting)
+// selects no button.
 void prefw::Setkeyboard(int n) {
-  if (n < 0 || n >= kModels) return;  // no button to select
+  if (n < 0 || n >= kModels) return;
   if (rb1_[n]->isChecked()) return;
   if (keyboard_->isEnabled()) boxes_.alert("Keyboard Change - Reload Keyboard");
   rb1_[n]->setChecked(true);  // runs rb1_Action, as a click would
@@ -121,6 +170,46 @@ void prefw::rb1_Action(int i) {
 void prefw::jog_Action() {
   settings_.putbool("jog", jog_->isChecked());
   panel_.Setkbd(settings_.getint("keyboard"));
+}
+
+void prefw::BevelButton1_Action() {
+  if (loadkbdfile) loadkbdfile();
+}
+
+void prefw::kenabsw_Action() {
+  const bool entered = firmware_.kenabsw_Action();
+  showfirmware();
+  if (!entered) return;
+  show();
+  kfile_->setFocus();
+}
+
+void prefw::rxdatarq() {
+  firmware_.rxdatarq();
+  showfirmware();
+}
+
+void prefw::Downdone() {
+  firmware_.Downdone();
+  showfirmware();
+}
+
+void prefw::showfirmware() {
+  const firmwarecontrols& c = firmware_.controls();
+  kenabsw_->setEnabled(c.kenabsw);
+  kfile_->setEnabled(c.kfile);
+  kstart_->setEnabled(c.kstart);
+  krestart_->setEnabled(c.krestart);
+  kreset_->setEnabled(c.KReset);
+  pbar_->setMaximum(c.pbarmaximum);
+  pbar_->setValue(c.pbarvalue);
+  pbar_->setVisible(c.pbarvisible);
+  lfinished_->setVisible(c.lfinished);
+  if (c.Desc != descshown_) {
+    descshown_ = c.Desc;
+    desc_->clear();
+    for (const auto& row : descshown_) desc_->addItem(QString::fromStdString(row));
+  }
 }
 
 void prefw::fillchooser() {

@@ -1,5 +1,6 @@
 // The preferences window: the serial port, the keyboard model, the jog
-// option, the switch that stops idle polling, and the keyboard's revisions.
+// option, the switch that stops idle polling, the keyboard's revisions, the
+// program's version and the firmware download.
 #pragma once
 
 #include <QCheckBox>
@@ -7,13 +8,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "link/portselect.h"
+#include "link/q9serial.h"
+#include "link/q9sr.h"
+#include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
+#include "prefs/firmware.h"
 #include "settings/config.h"
 
 namespace kx90 {
@@ -25,12 +33,19 @@ class prefw : public QWidget {
   static constexpr int kModels = 5;
 
   prefw(main& panel, portselect& chooser, config& settings, messageboxes& boxes,
-        QWidget* parent = nullptr);
+        filedialogs& dialogs, q9sr& sr, const q9serial& link, QWidget* parent = nullptr);
 
   // Runs once, when the window is created at start-up.
   void Event_Open();
   void Setkeyboard(int n);
   bool testf() const { return testf_->isChecked(); }
+
+  // The keyboard's chunk request, and the end of the firmware file.
+  void rxdatarq();
+  void Downdone();
+
+  // The main window's key-file loading, run by "Load kbd file".
+  std::function<void()> loadkbdfile;
 
   QLabel* pcbrev() const { return pcbrev_; }
   QLabel* corerev() const { return corerev_; }
@@ -38,19 +53,40 @@ class prefw : public QWidget {
   QComboBox* portselect1() const { return ports_; }
   QRadioButton* rb1(int i) const { return i >= 0 && i < kModels ? rb1_[i] : nullptr; }
   QCheckBox* jog() const { return jog_; }
+  QCheckBox* testfbox() const { return testf_; }
+  QGroupBox* keyboard() const { return keyboard_; }
+  QTabBar* fjog() const { return fjog_; }
+  QLabel* vlabel1() const { return vlabel1_; }
+  QPushButton* BevelButton1() const { return bevelbutton1_; }
+  QPushButton* kenabsw() const { return kenabsw_; }
+  QPushButton* kfile() const { return kfile_; }
+  QPushButton* kstart() const { return kstart_; }
+  QPushButton* krestart() const { return krestart_; }
+  QPushButton* KReset() const { return kreset_; }
+  QListWidget* Desc() const { return desc_; }
+  QProgressBar* pbar() const { return pbar_; }
+  QLabel* lfinished() const { return lfinished_; }
+  firmwaredownload& firmware() { return firmware_; }
 
  private:
   void buildfirsttab(QWidget* tab);
   void buildsecondtab(QWidget* tab);
+  void builddownload(QWidget* tab);
+  void showpage(int index);
   void fillchooser();
+  void vlabel1_Open();
   void rb1_Action(int i);
   void jog_Action();
+  void BevelButton1_Action();
+  void kenabsw_Action();
+  void showfirmware();
 
   main& panel_;
   portselect& chooser_;
   config& settings_;
   messageboxes& boxes_;
-  QTabBar* tabs_;
+  firmwaredownload firmware_;
+  QTabBar* fjog_;
   std::array<QWidget*, 2> pages_{};
   QGroupBox* keyboard_ = nullptr;
   std::array<QRadioButton*, kModels> rb1_{};
@@ -59,8 +95,19 @@ class prefw : public QWidget {
   QLabel* pcbrev_ = nullptr;
   QLabel* corerev_ = nullptr;
   QLabel* mainrev_ = nullptr;
+  QPushButton* bevelbutton1_ = nullptr;
   QListWidget* lb1_ = nullptr;
   QCheckBox* testf_ = nullptr;
+  QLabel* vlabel1_ = nullptr;
+  QPushButton* kenabsw_ = nullptr;
+  QPushButton* kfile_ = nullptr;
+  QPushButton* kstart_ = nullptr;
+  QPushButton* krestart_ = nullptr;
+  QPushButton* kreset_ = nullptr;
+  QListWidget* desc_ = nullptr;
+  QProgressBar* pbar_ = nullptr;
+  QLabel* lfinished_ = nullptr;
+  std::vector<std::string> descshown_;
 };
 
 }  // namespace kx90
