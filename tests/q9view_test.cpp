@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include "link/parseq9.h"
@@ -132,6 +134,10 @@ TEST_F(Q9viewTest, ABurstReachesTheListInOneInsertionNewestFirst) {
   // Rows already listed keep their text when newer ones arrive on top.
   sr.rqversion();
   EXPECT_EQ(rows()[300], "02 B2 00 00 B4 ");
+  // The list stays at its top: the newest row is the first one seen.
+  const QTableView& list = *view->q9list;
+  EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list.indexAt(QPoint(2, 2)).row(), 0);
 }
 
 TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
@@ -160,6 +166,21 @@ TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
   EXPECT_EQ(first.width(), list.viewport()->width());
   EXPECT_EQ(list.rowHeight(39), first.height());
   EXPECT_GE(first.height(), list.fontMetrics().height());
+
+  // Rows drawn straight from the font's glyphs look as the standard item
+  // drawing would, selection included (glyph edges may differ by a shade).
+  list.selectRow(3);
+  const QImage fast = list.viewport()->grab().toImage();
+  QStyledItemDelegate standard;
+  QAbstractItemDelegate* own = list.itemDelegate();
+  list.setItemDelegate(&standard);
+  const QImage plain = list.viewport()->grab().toImage();
+  list.setItemDelegate(own);
+  ASSERT_EQ(fast.size(), plain.size());
+  int differ = 0;
+  for (int y = 0; y < fast.height(); ++y)
+    for (int x = 0; x < fast.width(); ++x) differ += fast.pixel(x, y) != plain.pixel(x, y);
+  EXPECT_LT(differ, fast.width() * fast.height() / 100);
 
   // The list follows every edge, Clear and Close the right and bottom ones.
   view->resize(700, 500);

@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <climits>
+#include <optional>
 
 namespace kx90 {
 
@@ -21,33 +22,32 @@ class rowdelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
+  // The style draws the row as usual but without its text, which follows
+  // from the glyphs at the place the style gives it.
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
+    QStyleOptionViewItem row = option;
+    initStyleOption(&row, index);
+    const QString text = row.text;
+    row.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->setPen(option.palette.color(
-        option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
-        selected ? QPalette::HighlightedText : QPalette::Text));
+    style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
+    const bool selected = row.state & QStyle::State_Selected;
+    painter->setPen(
+        row.palette.color(row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                          selected ? QPalette::HighlightedText : QPalette::Text));
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
-    const QString text = index.data().toString();
-    if (!drawglyphs(*painter, option.font, area, text))
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &row, widget)
+                           .adjusted(margin, 0, -margin, 0);
+    if (!drawglyphs(*painter, row.font, area, text))
       painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    if (option.state & QStyle::State_HasFocus) {
-      QStyleOptionFocusRect focus;
-      focus.QStyleOption::operator=(option);
-      focus.backgroundColor =
-          option.palette.color(selected ? QPalette::Highlight : QPalette::Window);
-      style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
-    }
   }
 
  private:
   bool drawglyphs(QPainter& painter, const QFont& font, const QRect& area,
                   const QString& text) const {
-    if (font != font_) {
+    if (!font_ || font != *font_) {
       font_ = font;
       raw_ = QRawFont::fromFont(font);
     }
@@ -75,7 +75,7 @@ class rowdelegate : public QStyledItemDelegate {
     return true;
   }
 
-  mutable QFont font_;
+  mutable std::optional<QFont> font_;  // the font raw_ was made from
   mutable QRawFont raw_;
 };
 
