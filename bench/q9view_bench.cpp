@@ -1,6 +1,7 @@
 // The traffic view under load: a million received frames listed through the
 // dispatcher with the view shown, then one more row, scrolling and Clear.
-// Usage: q9view_bench [rows [rows-per-turn]]
+// Usage: q9view_bench [rows [rows-per-turn]], by default 1000000 and 1000: the
+// frames arrive in bursts, and the event loop turns (publishes and paints) after each.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_SCALE_FACTOR", "1");
   const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const long perturn = argc > 2 ? std::atol(argv[2]) : 100;
+  const long perturn = argc > 2 ? std::atol(argv[2]) : 1000;
   QApplication application(argc, argv);
   return kx90::run(rows, std::max(1L, perturn));
 }
