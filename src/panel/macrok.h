@@ -8,19 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "keys/macrolookup.h"
+
 namespace kx90 {
 
 class config;
 class q9sr;
 class macrok;
-
-// The macro list as a key needs it: what a macro is called and how its key is coloured.
-class macrolookup {
- public:
-  virtual ~macrolookup() = default;
-  virtual std::string getcaption(int32_t code) const = 0;
-  virtual std::string getcolor(int32_t code) const = 0;
-};
 
 // A list without entries answers every code the way a full list answers an unknown one.
 class emptymacros : public macrolookup {

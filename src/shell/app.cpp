@@ -49,14 +49,16 @@ app::~app() {
 
 void app::start() {
   settings_.initconfig("KX-90");
+  // The macro editor exists before the definitions file is read: its macro
+  // lines go straight into the editor's list.
+  macrow_ = std::make_unique<macrow>(settings_, screens_);
   configw_ = std::make_unique<Configw>();
   configw_->load();
-  macrow_ = std::make_unique<macrow>();
   macrow_->Setgroup();
   main_ = std::make_unique<main>(sr_, settings_, boxes_);
   main_->setwindows(configw_.get(), macrow_.get());
   main_->setdialogs(dialogs_);
-  main_->setmacros(macros_);
+  main_->setmacros(*macrow_);
   buildmenus(*main_->menuBar());
   q9serial1_.parseinput = [this](framebuffer& f) { parseq9(sr_, *main_, f); };
   q9serial1_.newname = [this](const std::string&) { main_->Readkeys(); };

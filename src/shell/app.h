@@ -45,6 +45,7 @@ class app {
   main& mainwindow() { return *main_; }
   prefw& preferences() { return *prefw_; }
   Configw& setup() { return *configw_; }
+  macrow& macroeditor() { return *macrow_; }
   q9view& trafficview() { return *q9view_; }
   q9sr& protocol() { return sr_; }
 
@@ -72,7 +73,6 @@ class app {
   q9serial q9serial1_;
   q9sr sr_;
   portselect chooser_;
-  emptymacros macros_;
   std::unique_ptr<Configw> configw_;
   std::unique_ptr<macrow> macrow_;
   std::unique_ptr<main> main_;
