@@ -52,7 +52,7 @@ void app::start() {
   // The macro editor exists before the definitions file is read: its macro
   // lines go straight into the editor's list.
   macrow_ = std::make_unique<macrow>(settings_, screens_);
-  configw_ = std::make_unique<Configw>();
+  configw_ = std::make_unique<Configw>(sr_, settings_, boxes_, screens_, *macrow_);
   configw_->load();
   macrow_->Setgroup();
   main_ = std::make_unique<main>(sr_, settings_, boxes_);
