@@ -61,6 +61,7 @@ Configw::Configw(q9sr& sr, config& settings, messageboxes& boxes, const screens&
   kok_->setGeometry(654, 362, 60, 22);
   connect(kok_, &QPushButton::clicked, this, [this] { kok_Action(); });
   Lversion_->setGeometry(10, 362, 625, 20);
+  Lversion_->setTextFormat(Qt::PlainText);  // the text comes from the definitions file
   for (cbkey* key : cbk_) key->Event_Open(settings_);
   for (cbmenu* menu : cmb_) menu->Event_Open();
   Event_Open();
