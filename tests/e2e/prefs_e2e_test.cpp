@@ -68,9 +68,9 @@ TEST_F(PrefsE2e, AFirmwareFileReachesTheKeyboardWhole) {
   QTest::mouseClick(prefs.kfile(), Qt::LeftButton);
   EXPECT_EQ(prefs.pbar()->maximum(), 65536);
   QTest::mouseClick(prefs.kstart(), Qt::LeftButton);
-  ASSERT_TRUE(waitfor([&] { return !prefs.lfinished()->isHidden(); }, 120000));
-
-  EXPECT_TRUE(pty.keyboard.firmwareComplete());
+  ASSERT_TRUE(waitfor([&] { return !prefs.lfinished()->isHidden(); }, 30000));
+  // "Finished" shows as the end frame leaves; the keyboard has it a moment later.
+  EXPECT_TRUE(waitfor([&] { return pty.keyboard.firmwareComplete(); }, 1000));
   EXPECT_EQ(pty.keyboard.firmwareDownloads(), 1);
   const auto got = pty.keyboard.firmware();
   EXPECT_TRUE(std::equal(got.begin(), got.end(), image.begin(), image.end()));
