@@ -10,28 +10,15 @@
 #include <iterator>
 #include <string>
 
+#include "scratchfolder.h"
 #include "settings/config.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Every input rewrites the file with an fsync, which memory-backed /dev/shm makes cheap. The
-// path is never destroyed, so the clean-up at exit can still use it.
 const fs::path& folder() {
-  static const fs::path* const path = [] {
-    std::error_code error;
-    const fs::path base =
-        fs::is_directory("/dev/shm", error) ? "/dev/shm" : fs::temp_directory_path();
-    auto* p = new fs::path(base / ("kx90_fuzz_config." + std::to_string(::getpid())));
-    fs::create_directories(*p);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(folder(), ignored);
-    });
-    return p;
-  }();
-  return *path;
+  return kx90::fuzzing::scratchfolder("kx90_fuzz_config");
 }
 
 void check(bool ok) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "keys/keyfile.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 using namespace kx90;
@@ -22,22 +23,8 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// Memory-backed /dev/shm keeps the per-input file cheap; the path is never
-// destroyed, so the clean-up at exit can still use it.
 const fs::path& folder() {
-  static const fs::path* const path = [] {
-    std::error_code error;
-    const fs::path base =
-        fs::is_directory("/dev/shm", error) ? "/dev/shm" : fs::temp_directory_path();
-    auto* p = new fs::path(base / ("kx90_fuzz_keyfile." + std::to_string(::getpid())));
-    fs::create_directories(*p);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(folder(), ignored);
-    });
-    return p;
-  }();
-  return *path;
+  return kx90::fuzzing::scratchfolder("kx90_fuzz_keyfile");
 }
 
 struct checkingsink : keyfile::keysink {
