@@ -1,7 +1,6 @@
 // The caption key: off-screen drawing, the colour rule, the height rule and the press.
 #include "panel/cbkey.h"
 
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,53 +10,6 @@
 #include "settings/config.h"
 
 namespace kx90 {
-namespace {
-
-QColor rgb(uint32_t c) {
-  return QColor(static_cast<QRgb>(c & 0xFFFFFF));
-}
-
-bool sametext(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
-bool issystem(const std::string& name) {
-  return sametext(name, "System");
-}
-
-// A 1-pixel outline that covers the outermost pixels of box, its outer edge on the arc.
-QPainterPath insideoutline(QRectF box, double arc) {
-  QPainterPath path;
-  const double r = std::max(0.0, arc / 2 - 0.5);
-  path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-  return path;
-}
-
-}  // namespace
-
-// Caption fonts are named as on the keyboard's original desktop. Where a named face is
-// missing we fall back to faces a Linux desktop has, keeping the named one first so that an
-// installed original still wins; "System" is the desktop's own UI family.
-// The size is in pixels: the key geometry treats a point as a pixel.
-QFont namedface(const std::string& name, int32_t pixelsize) {
-  QFont f;
-  const QString family = QString::fromStdString(name);
-  if (family.compare("tahoma", Qt::CaseInsensitive) == 0) {
-    f.setFamilies({"Tahoma", "DejaVu Sans", "Sans Serif"});
-    f.setStyleHint(QFont::SansSerif);
-  } else if (issystem(name)) {
-    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  } else if (family.compare("courier", Qt::CaseInsensitive) == 0) {
-    f.setFamilies({"Courier", "Nimbus Mono PS", "DejaVu Sans Mono", "Monospace"});
-    f.setStyleHint(QFont::TypeWriter);
-  } else {
-    f.setFamilies({family, "DejaVu Sans", "Sans Serif"});
-    f.setStyleHint(QFont::SansSerif);
-  }
-  if (pixelsize > 0) f.setPixelSize(pixelsize);
-  return f;
-}
-
 cbkey::cbkey(QWidget* parent, int index) : QWidget(parent), Index(index) {}
 
 void cbkey::windowdefaults() {
@@ -119,7 +71,7 @@ QImage cbkey::compose() const {
   // Small keys get a square outline: an arc would cut into the caption.
   g.setPen(QPen(QColor(Qt::black), 1));
   g.setBrush(Qt::NoBrush);
-  g.drawPath(insideoutline(QRectF(0, 0, W, H), H <= 12 ? 0 : 6));
+  g.drawPath(insideoutline(QRectF(0, 0, W, H), H <= 12 ? 0 : 6, 1));
   return image;
 }
 

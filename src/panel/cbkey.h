@@ -9,14 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "panel/drawing.h"
+
 namespace kx90 {
 
 class config;
-
-// The face a key caption or menu label is drawn in, for a font name as the settings and the
-// windows give it ("tahoma", "System", "Tahoma", "courier" or any family), at a size in pixels
-// (0: the face's own size). Styles are left to the caller.
-QFont namedface(const std::string& name, int32_t pixelsize);
 
 class cbkey : public QWidget {
   Q_OBJECT

@@ -1,7 +1,6 @@
 // The macro key: drawing, caption splitting, colours, tag bookkeeping and the mouse.
 #include "panel/macrok.h"
 
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,20 +12,13 @@
 
 #include "keys/cbsr.h"
 #include "link/q9sr.h"
+#include "panel/drawing.h"
 #include "settings/config.h"
 
 namespace kx90 {
 namespace {
 
 const emptymacros kNoMacros;
-
-QColor rgb(uint32_t c) {
-  return QColor(static_cast<QRgb>(c & 0xFFFFFF));
-}
-
-bool sametext(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 
 struct keycolors {
   std::string_view name;
@@ -54,16 +46,6 @@ int truncated(double v) {
   return static_cast<int>(v);
 }
 
-// The stroke of a pen is centred on its path, but an outline here must lie inside its box
-// (pen width w covers the first w pixels), so the path runs half a pen inside and its corner
-// radius shrinks by the same amount to keep the outer edge on the box's arc.
-QPainterPath insideoutline(QRectF box, double arc, double pen) {
-  QPainterPath path;
-  const double r = std::max(0.0, arc / 2 - pen / 2);
-  path.addRoundedRect(box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), r, r);
-  return path;
-}
-
 }  // namespace
 
 macrok::macrok(q9sr& sr, config& settings, std::string name, int index, QWidget* parent)
@@ -74,34 +56,11 @@ macrok::macrok(q9sr& sr, config& settings, std::string name, int index, QWidget*
       settings_(settings),
       macros_(&kNoMacros) {}
 
-// Caption fonts are named as on the keyboard's original desktop. Where a named face is
-// missing we fall back to faces a Linux desktop has (DejaVu comes with every Debian desktop),
-// keeping the named one first so that an installed original still wins:
-//   "tahoma" -> Tahoma, DejaVu Sans, generic sans;
-//   "System" -> the desktop's own UI family, always bold, as the old system face was;
-//   "courier" -> Courier, Nimbus Mono PS (same metrics), DejaVu Sans Mono, generic mono.
-// The size is set in pixels: the key geometry treats a point as a pixel, and a pixel size
-// keeps the caption in proportion to the key on any screen resolution.
+// "System" captions are always bold, as the old system face was.
 QFont macrok::captionfont() const {
-  QFont f;
-  const QString name = QString::fromStdString(Textfont);
-  bool forcebold = false;
-  if (name.compare("tahoma", Qt::CaseInsensitive) == 0) {
-    f.setFamilies({"Tahoma", "DejaVu Sans", "Sans Serif"});
-    f.setStyleHint(QFont::SansSerif);
-  } else if (name.compare("System", Qt::CaseInsensitive) == 0) {
-    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    forcebold = true;
-  } else if (name.compare("courier", Qt::CaseInsensitive) == 0) {
-    f.setFamilies({"Courier", "Nimbus Mono PS", "DejaVu Sans Mono", "Monospace"});
-    f.setStyleHint(QFont::TypeWriter);
-  } else {
-    f.setFamilies({name, "DejaVu Sans", "Sans Serif"});
-    f.setStyleHint(QFont::SansSerif);
-  }
   // Size 0 (how the panel creates its keys) means the font's own size.
-  if (textsize > 0) f.setPixelSize(textsize);
-  f.setBold(Bold || forcebold);
+  QFont f = namedface(Textfont, textsize);
+  f.setBold(Bold || issystem(Textfont));
   f.setItalic(Italic);
   f.setUnderline(underline);
   return f;

@@ -10,6 +10,7 @@
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
 #include "keys/macrow.h"
+#include "panel/drawing.h"
 #include "prefs/prefw.h"
 #include "settings/config.h"
 #include "setup/configw.h"
@@ -20,9 +21,6 @@ namespace {
 
 QRect torect(const controlset::box& b) {
   return {b.left, b.top, b.width, b.height};
-}
-QColor rgb(uint32_t c) {
-  return QColor::fromRgb(c);
 }
 
 // A filled rectangle with a border drawn inside its bounds.

@@ -9,26 +9,11 @@
 #include <algorithm>
 
 #include "panel/cbkey.h"
+#include "panel/drawing.h"
 #include "platform/messageboxes.h"
 
 namespace kx90 {
 namespace {
-
-QColor rgb(uint32_t c) {
-  return QColor(static_cast<QRgb>(c & 0xFFFFFF));
-}
-
-bool sametext(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
-// An outline of pen width pen lying inside box, its outer edge on the box's arc.
-QPainterPath insideoutline(QRectF box, double arc, double pen) {
-  QPainterPath path;
-  const double r = std::max(0.0, arc / 2 - pen / 2);
-  path.addRoundedRect(box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), r, r);
-  return path;
-}
 
 uint8_t low8(int32_t v) {
   return static_cast<uint8_t>(v & 0xFF);

@@ -1,0 +1,56 @@
+// Drawing helpers shared by the custom-drawn controls.
+#include "panel/drawing.h"
+
+#include <QFontDatabase>
+#include <QString>
+#include <algorithm>
+
+namespace kx90 {
+
+QColor rgb(uint32_t c) {
+  return QColor(static_cast<QRgb>(c & 0xFFFFFF));
+}
+
+bool sametext(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+bool issystem(const std::string& fontname) {
+  return sametext(fontname, "System");
+}
+
+// Caption fonts are named as on the keyboard's original desktop. Where a named face is
+// missing we fall back to faces a Linux desktop has (DejaVu comes with every Debian desktop),
+// keeping the named one first so that an installed original still wins:
+//   "tahoma" -> Tahoma, DejaVu Sans, generic sans;
+//   "System" -> the desktop's own UI family;
+//   "courier" -> Courier, Nimbus Mono PS (same metrics), DejaVu Sans Mono, generic mono.
+// The size is in pixels: the key geometry treats a point as a pixel, and a pixel size keeps
+// the caption in proportion to the key on any screen resolution.
+QFont namedface(const std::string& name, int32_t pixelsize) {
+  QFont f;
+  const QString family = QString::fromStdString(name);
+  if (sametext(name, "tahoma")) {
+    f.setFamilies({"Tahoma", "DejaVu Sans", "Sans Serif"});
+    f.setStyleHint(QFont::SansSerif);
+  } else if (issystem(name)) {
+    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  } else if (sametext(name, "courier")) {
+    f.setFamilies({"Courier", "Nimbus Mono PS", "DejaVu Sans Mono", "Monospace"});
+    f.setStyleHint(QFont::TypeWriter);
+  } else {
+    f.setFamilies({family, "DejaVu Sans", "Sans Serif"});
+    f.setStyleHint(QFont::SansSerif);
+  }
+  if (pixelsize > 0) f.setPixelSize(pixelsize);
+  return f;
+}
+
+QPainterPath insideoutline(QRectF box, double arc, double pen) {
+  QPainterPath path;
+  const double r = std::max(0.0, arc / 2 - pen / 2);
+  path.addRoundedRect(box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), r, r);
+  return path;
+}
+
+}  // namespace kx90

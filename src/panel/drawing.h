@@ -1,0 +1,30 @@
+// Drawing helpers shared by the custom-drawn controls: colours, names compared
+// without regard to case, caption faces and outlines that stay inside their box.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+#include <cstdint>
+#include <string>
+
+namespace kx90 {
+
+// A 0xRRGGBB value; higher bits are ignored.
+QColor rgb(uint32_t c);
+
+bool sametext(const std::string& a, const std::string& b);
+
+// The face a key caption or menu label is drawn in, for a font name as the settings and the
+// windows give it ("tahoma", "System", "Tahoma", "courier" or any family), at a size in pixels
+// (0: the face's own size). Styles are left to the caller.
+QFont namedface(const std::string& name, int32_t pixelsize);
+
+bool issystem(const std::string& fontname);
+
+// An outline of pen width pen lying inside box, its outer edge on the box's arc: a stroke is
+// centred on its path, so the path runs half a pen inside and its radius shrinks to match.
+QPainterPath insideoutline(QRectF box, double arc, double pen);
+
+}  // namespace kx90
