@@ -58,5 +58,66 @@ TEST_F(PortselectTest, PickingRowsStoresAndOpens) {
   EXPECT_EQ(names, (std::vector<std::string>{"ttyUSB0", "None"}));
 }
 
+TEST_F(PortselectTest, RowsShowDescriptionAndSerialNumberButStoreTheBareName) {
+  port.infos["ttyUSB0"] = {"ttyUSB0", "FT232R USB UART", "A10K3B2"};
+  chooser.refresh();
+  EXPECT_EQ(chooser.label(1), "ttyUSB0 \u2014 FT232R USB UART (A10K3B2)");
+  EXPECT_EQ(chooser.label(2), "ttyS0");
+  EXPECT_EQ(chooser.label(0), "none");
+  EXPECT_TRUE(chooser.neverchosen());
+  chooser.select(1);
+  EXPECT_FALSE(chooser.neverchosen());
+  EXPECT_EQ(settings.getstring("serport0"), "ttyUSB0");
+  EXPECT_EQ(settings.getstring(portselect::serialkey()), "A10K3B2");
+}
+
+// The adapter is pulled, comes back under another name, is not yet
+// openable for a moment, and is then reopened as if picked, without a box.
+TEST_F(PortselectTest, SearchFindsTheSameAdapterUnderANewNameQuietly) {
+  port.ports = {"ttyUSB0"};
+  port.infos["ttyUSB0"] = {"ttyUSB0", "FT232R USB UART", "A10K3B2"};
+  chooser.refresh();
+  chooser.select(1);
+  EXPECT_FALSE(chooser.searching());
+  port.opened = false;
+  port.lost();
+  EXPECT_TRUE(chooser.searching());
+
+  port.ports = {};
+  chooser.look();
+  EXPECT_EQ(chooser.rows(), std::vector<std::string>{"none"});
+  port.ports = {"ttyS0", "ttyUSB1"};
+  port.infos["ttyUSB1"] = {"ttyUSB1", "FT232R USB UART", "A10K3B2"};
+  port.openresult = false;
+  chooser.look();
+  EXPECT_FALSE(link.serialopen);
+  port.openresult = true;
+  chooser.look();
+  EXPECT_TRUE(link.serialopen);
+  EXPECT_EQ(port.openedindex, 1);
+  EXPECT_EQ(chooser.selected(), 2);
+  EXPECT_EQ(settings.getstring("serport0"), "ttyUSB1");
+  EXPECT_EQ(settings.getstring("controlport"), "ttyUSB1");
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(names, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+  EXPECT_FALSE(chooser.searching());
+}
+
+TEST_F(PortselectTest, SearchLeavesOtherAdaptersAloneAndStopsAtNone) {
+  settings.putconfig("serport0", "ttyUSB0");
+  settings.putconfig(portselect::serialkey(), "A10K3B2");
+  port.infos["ttyUSB0"] = {"ttyUSB0", "CP2102", "OTHER"};
+  chooser.look();
+  EXPECT_FALSE(link.serialopen);
+  // A saved port without a serial number is found by its name.
+  settings.putconfig(portselect::serialkey(), "");
+  chooser.look();
+  EXPECT_TRUE(link.serialopen);
+  chooser.select(0);
+  EXPECT_FALSE(chooser.searching());
+  chooser.look();
+  EXPECT_FALSE(link.serialopen);
+}
+
 }  // namespace
 }  // namespace kx90

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
+#include "platform/openfailure.h"
 #include "support/linkparts.h"
 
 namespace kx90 {
@@ -163,6 +165,39 @@ TEST_F(Q9serialTest, WritesOnlyWhileOpenAndStopsWhenThePortIsLost) {
   EXPECT_FALSE(link.serialopen);
   link.write(poll);
   EXPECT_EQ(port.written.size(), 4u);
+}
+
+// A port the user may not open: the fixed text, and beneath it the system's
+// reason with the group that owns the device.
+TEST_F(Q9serialTest, PermissionDeniedShowsTheFixedTextWithTheHint) {
+  const std::string device = (folder.path() / "ttyUSB0").string();
+  std::ofstream(device).put('x');
+  port.failure = openfailuretext("Permission denied", true, device);
+  port.portnames();
+  port.openresult = false;
+  link.portopen(0);
+  ASSERT_EQ(boxes.texts, std::vector<std::string>{"Error opening Controller serial port"});
+  EXPECT_EQ(boxes.details[0], port.failure);
+  EXPECT_NE(boxes.details[0].find("group \"" + owninggroup(device) + "\""), std::string::npos);
+  EXPECT_NE(boxes.details[0].find("log in again"), std::string::npos);
+}
+
+TEST_F(Q9serialTest, TryopenIsQuietAndReportsOnlySuccessAndLoss) {
+  int losses = 0;
+  link.lost = [&] { ++losses; };
+  port.portnames();
+  port.openresult = false;
+  EXPECT_FALSE(link.tryopen(0));
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(names.empty());
+  port.openresult = true;
+  EXPECT_TRUE(link.tryopen(0));
+  EXPECT_EQ(names, std::vector<std::string>{"ttyUSB0"});
+  EXPECT_EQ(settings.getstring("controlport"), "ttyUSB0");
+  port.opened = false;
+  port.lost();
+  EXPECT_EQ(losses, 1);
+  EXPECT_FALSE(link.serialopen);
 }
 
 }  // namespace

@@ -28,15 +28,30 @@ void q9serial::portopen(int index) {
   serialopen = false;
   portname = "None";
   if (index >= 0) {
-    serialopen = port_.open(index);
-    if (serialopen) {
-      portname = port_.portname(index);
-      settings_.putconfig("controlport", portname);
+    if (port_.open(index)) {
+      takeopened(index);
     } else {
-      boxes_.alert("Error opening Controller serial port");
+      boxes_.alertwith("Error opening Controller serial port", port_.openfailure());
     }
   }
   if (newname) newname(portname);
+}
+
+bool q9serial::tryopen(int index) {
+  port_.close();
+  init();
+  serialopen = false;
+  portname = "None";
+  if (index < 0 || !port_.open(index)) return false;
+  takeopened(index);
+  if (newname) newname(portname);
+  return true;
+}
+
+void q9serial::takeopened(int index) {
+  serialopen = true;
+  portname = port_.portname(index);
+  settings_.putconfig("controlport", portname);
 }
 
 // The panel writes a poll on every idle tick whether or not a port is open,
@@ -50,6 +65,7 @@ void q9serial::write(std::span<const uint8_t> bytes) {
 void q9serial::portlost() {
   serialopen = false;
   portname = "None";
+  if (lost) lost();
 }
 
 void q9serial::dataavailable() {

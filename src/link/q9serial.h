@@ -29,6 +29,9 @@ class q9serial : public linkwriter {
 
   void init();
   void portopen(int index);
+  // Opens without a message; a port that cannot be opened yet is simply
+  // tried again later. Raises newname only when the port opened.
+  bool tryopen(int index);
   void write(std::span<const uint8_t> bytes) override;
 
   // The data-available handler.
@@ -40,6 +43,8 @@ class q9serial : public linkwriter {
   std::function<void(framebuffer&)> parseinput;
   std::function<void(const std::string&)> newname;
   std::function<void(const std::string&)> debugerror;
+  // The open port was closed under the program (adapter pulled, line hung up).
+  std::function<void()> lost;
 
   framebuffer incmd{};
   uint8_t inp = 0;
@@ -55,6 +60,7 @@ class q9serial : public linkwriter {
   void cutframes();
   bool cutone();
   void portlost();
+  void takeopened(int index);
 
   serialservice& port_;
   config& settings_;

@@ -10,4 +10,10 @@ void qtmessageboxes::alert(const std::string& text) {
   box.exec();
 }
 
+void qtmessageboxes::alertwith(const std::string& text, const std::string& detail) {
+  QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(text), QMessageBox::Ok);
+  box.setInformativeText(QString::fromStdString(detail));
+  box.exec();
+}
+
 }  // namespace kx90

@@ -2,6 +2,9 @@
 #include "platform/qtserialservice.h"
 
 #include <QSerialPortInfo>
+#include <filesystem>
+
+#include "platform/openfailure.h"
 
 namespace kx90 {
 
@@ -49,13 +52,37 @@ qtserialservice::~qtserialservice() {
 
 std::vector<std::string> qtserialservice::portnames() {
   entries_.clear();
-  for (const auto& info : QSerialPortInfo::availablePorts())
-    entries_.push_back({info.portName().toStdString(), info.systemLocation()});
-  for (const auto& path : extraports_) entries_.push_back({path, QString::fromStdString(path)});
+  listsystem();
+  listextra();
   entries_.push_back({kSimulated, QString(), true});
   std::vector<std::string> names;
   for (const auto& e : entries_) names.push_back(e.name);
   return names;
+}
+
+void qtserialservice::listsystem() {
+  for (const auto& info : QSerialPortInfo::availablePorts()) {
+    entries_.push_back({.name = info.portName().toStdString(),
+                        .location = info.systemLocation(),
+                        .description = info.description().toStdString(),
+                        .serialnumber = info.serialNumber().toStdString()});
+  }
+}
+
+// An extra path that is gone (a pseudo-terminal hung up, a dangling link)
+// is not offered, as a pulled adapter is not.
+void qtserialservice::listextra() {
+  for (const auto& path : extraports_) {
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored))
+      entries_.push_back({path, QString::fromStdString(path)});
+  }
+}
+
+portinfo qtserialservice::info(int index) const {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return {};
+  const entry& e = entries_[index];
+  return {e.name, e.description, e.serialnumber};
 }
 
 std::string qtserialservice::portname(int index) const {
@@ -91,9 +118,19 @@ bool qtserialservice::open(int index) {
   apply();
   // QSerialPort applies the settings as it opens; applying them again to
   // an open pseudo-terminal fails on the parity it cannot keep.
-  if (!port_.open(QIODevice::ReadWrite)) return false;
+  if (!port_.open(QIODevice::ReadWrite)) {
+    explainfailure(entries_[index].location);
+    return false;
+  }
+  openfailure_.clear();
   port_.clear();
   return true;
+}
+
+void qtserialservice::explainfailure(const QString& device) {
+  openfailure_ =
+      openfailuretext(port_.errorString().toStdString(),
+                      port_.error() == QSerialPort::PermissionError, device.toStdString());
 }
 
 void qtserialservice::close() {

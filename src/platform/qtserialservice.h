@@ -17,8 +17,8 @@ class qtserialservice : public QObject, public serialservice {
  public:
   static constexpr const char* kSimulated = "Simulated keyboard";
 
-  // extraports: device paths listed after the system's ports (a test's
-  // pseudo-terminal, which the system never lists). simmodel: the keyboard
+  // extraports: device paths listed after the system's ports while they
+  // exist (a test's pseudo-terminal, which the system never lists). simmodel: the keyboard
   // model the simulated keyboard emulates, asked each time it opens.
   explicit qtserialservice(std::vector<std::string> extraports = {},
                            std::function<int()> simmodel = nullptr, QObject* parent = nullptr);
@@ -26,11 +26,13 @@ class qtserialservice : public QObject, public serialservice {
 
   std::vector<std::string> portnames() override;
   std::string portname(int index) const override;
+  portinfo info(int index) const override;
 
   void setlinesettings(const linesettings& settings) override;
   bool open(int index) override;
   void close() override;
   bool isopen() const override;
+  std::string openfailure() const override { return openfailure_; }
 
   void write(std::span<const uint8_t> bytes) override;
   std::vector<uint8_t> readall() override;
@@ -50,8 +52,13 @@ class qtserialservice : public QObject, public serialservice {
     std::string name;
     QString location;
     bool simulated = false;
+    std::string description;
+    std::string serialnumber;
   };
 
+  void listsystem();
+  void listextra();
+  void explainfailure(const QString& device);
   void apply();
   void failed(QSerialPort::SerialPortError error);
 
@@ -63,6 +70,7 @@ class qtserialservice : public QObject, public serialservice {
   sim::simport sim_;
   std::function<void()> dataavailable_;
   std::function<void()> lost_;
+  std::string openfailure_;
 };
 
 }  // namespace kx90

@@ -23,6 +23,13 @@ struct linesettings {
   bool operator==(const linesettings&) const = default;
 };
 
+// What the system knows of a port beside its name; empty where it knows nothing.
+struct portinfo {
+  std::string name;
+  std::string description;
+  std::string serialnumber;
+};
+
 class serialservice {
  public:
   virtual ~serialservice() = default;
@@ -31,11 +38,15 @@ class serialservice {
   virtual std::vector<std::string> portnames() = 0;
   // Name of entry index of the last enumeration, "" when there is none.
   virtual std::string portname(int index) const = 0;
+  // Entry index of the last enumeration with its description and serial number.
+  virtual portinfo info(int index) const { return {portname(index), {}, {}}; }
 
   virtual void setlinesettings(const linesettings& settings) = 0;
   virtual bool open(int index) = 0;
   virtual void close() = 0;
   virtual bool isopen() const = 0;
+  // Why the last open failed, in words for the user; "" when unknown.
+  virtual std::string openfailure() const { return {}; }
 
   virtual void write(std::span<const uint8_t> bytes) = 0;
   // Everything that has arrived and not been read yet; possibly nothing.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace kx90::testing {
 class fakeserial : public serialservice {
  public:
   std::vector<std::string> ports = {"ttyUSB0", "ttyS0"};
+  std::map<std::string, portinfo> infos;  // by port name; a name without one has only its name
+  std::string failure;                    // the reason an open that fails gives
   std::vector<std::string> listed;
   bool openresult = true;
   bool opened = false;
@@ -33,6 +36,12 @@ class fakeserial : public serialservice {
   std::string portname(int index) const override {
     return index >= 0 && index < static_cast<int>(listed.size()) ? listed[index] : "";
   }
+  portinfo info(int index) const override {
+    const auto name = portname(index);
+    const auto it = infos.find(name);
+    return it != infos.end() ? it->second : portinfo{name, {}, {}};
+  }
+  std::string openfailure() const override { return failure; }
   void setlinesettings(const linesettings& s) override { settings = s; }
   bool open(int index) override {
     openedindex = index;
@@ -66,7 +75,15 @@ class fakeserial : public serialservice {
 class recordingboxes : public messageboxes {
  public:
   std::vector<std::string> texts;
-  void alert(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> details;  // one per text, "" for a box without one
+  void alert(const std::string& text) override {
+    texts.push_back(text);
+    details.emplace_back();
+  }
+  void alertwith(const std::string& text, const std::string& detail) override {
+    texts.push_back(text);
+    details.push_back(detail);
+  }
 };
 
 class recordingwriter : public linkwriter {

@@ -1,0 +1,203 @@
+// Link health: port, answering state and transfer progress as texts.
+#include "link/linkhealth.h"
+
+#include <algorithm>
+
+namespace kx90 {
+
+namespace {
+
+// The panel controller's transfer modes.
+constexpr int32_t kWriteKeysMode = 1;
+constexpr int32_t kReadKeysMode = 2;
+constexpr int32_t kFirstConfigMode = 3;
+constexpr int32_t kLastConfigMode = 6;
+constexpr int kConfigRequests = 16;
+constexpr int kKeysPerReply = 8;
+
+constexpr uint8_t kPoll = 0xB9;
+constexpr uint8_t kReadMemory = 0xB2;
+constexpr uint8_t kRevisions = 0xB3;
+constexpr int kKeyTableBlock = 1;
+constexpr int kLastConfigBlock = 3;
+
+std::string outof(const std::string& what, int done, int total) {
+  return what + " " + std::to_string(done) + "/" + std::to_string(total);
+}
+
+}  // namespace
+
+bool linkhealth::expectsreply(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 2 || frameclass(bytes[0]) != 0) return false;
+  return bytes[1] == kPoll || bytes[1] == kReadMemory || bytes[1] == kRevisions;
+}
+
+void linkhealth::opened(const std::string& port, const std::string& line) {
+  open_ = true;
+  lost_ = false;
+  port_ = port;
+  line_ = line;
+  lastgood_.reset();
+  waitingsince_.reset();
+}
+
+void linkhealth::closed() {
+  open_ = false;
+  lost_ = false;
+  port_.clear();
+  line_.clear();
+}
+
+void linkhealth::lost() {
+  if (!open_) return;
+  open_ = false;
+  lost_ = true;
+}
+
+void linkhealth::sent(std::span<const uint8_t> bytes) {
+  if (open_ && !waitingsince_ && expectsreply(bytes)) waitingsince_ = now_();
+}
+
+void linkhealth::received(const framebuffer& f) {
+  lastgood_ = now_();
+  waitingsince_.reset();
+  countreply(f);
+}
+
+linkhealth::progress linkhealth::observe(int32_t tmode, int32_t tindex, int32_t kmax) {
+  progress p;
+  p.kmax = kmax;
+  if (tmode == kWriteKeysMode) {
+    p = {.kind = transfer::writekeys,
+         .sent = tindex,
+         .total = kmax + 1,
+         .kmax = kmax,
+         .endedat = std::nullopt};
+  } else if (tmode == kReadKeysMode) {
+    p = {.kind = transfer::readkeys,
+         .sent = tindex / kKeysPerReply,
+         .total = kmax / kKeysPerReply + 1,
+         .kmax = kmax,
+         .endedat = std::nullopt};
+  } else if (tmode >= kFirstConfigMode && tmode <= kLastConfigMode) {
+    p = {.kind = transfer::readconfig,
+         .sent = (tmode - kFirstConfigMode) * 4 + tindex,
+         .total = kConfigRequests,
+         .kmax = kmax,
+         .endedat = std::nullopt};
+  }
+  return p;
+}
+
+void linkhealth::ticked(int32_t tmode, int32_t tindex, int32_t kmax) {
+  follow(observe(tmode, tindex, kmax));
+}
+
+// A transfer's last tick sends its last request and returns to idle in one
+// go; leaving it any earlier means another request took its place.
+void linkhealth::follow(const progress& seen) {
+  const bool running = run_.kind != transfer::none && !run_.endedat;
+  if (seen.kind == transfer::none) {
+    if (!running) return;
+    if (run_.sent == run_.total - 1) {
+      ended();
+    } else {
+      run_ = {};
+    }
+    return;
+  }
+  if (!running || seen.kind != run_.kind || seen.sent < run_.sent) {
+    run_ = seen;
+    return;
+  }
+  run_.sent = seen.sent;
+  run_.total = seen.total;
+  run_.kmax = seen.kmax;
+}
+
+void linkhealth::ended() {
+  run_.sent = run_.total;
+  run_.endedat = now_();
+}
+
+void linkhealth::countreply(const framebuffer& f) {
+  if (frameclass(f[0]) != 1 || f[1] != kReadMemory || framedatalength(f[0]) < 2) return;
+  if (run_.endedat && settled()) return;
+  const int block = f[2];
+  if (run_.kind == transfer::readkeys && block == kKeyTableBlock) {
+    ++run_.replies;
+    run_.keys += std::clamp(run_.kmax + 1 - f[3], 0, kKeysPerReply);
+  } else if (run_.kind == transfer::readconfig && block <= kLastConfigBlock) {
+    ++run_.replies;
+  }
+}
+
+bool linkhealth::settled() const {
+  if (!run_.endedat) return false;
+  return run_.kind == transfer::writekeys || run_.replies >= run_.total ||
+         now_() - *run_.endedat >= kLateRepliesMs;
+}
+
+linkhealth::keyboard linkhealth::state() const {
+  if (lost_) return keyboard::lost;
+  if (!open_) return keyboard::notconnected;
+  if (waitingsince_ && now_() - *waitingsince_ >= kSilenceMs) return keyboard::noanswer;
+  return lastgood_ ? keyboard::answering : keyboard::notconnected;
+}
+
+std::string linkhealth::porttext() const {
+  if (!open_ && !lost_) return "No port";
+  return line_.empty() ? port_ : port_ + " \u00B7 " + line_;
+}
+
+std::string linkhealth::statetext() const {
+  switch (state()) {
+    case keyboard::answering:
+      return "Answering";
+    case keyboard::noanswer:
+      return "No answer";
+    case keyboard::lost:
+      return "Port lost";
+    default:
+      return "Not connected";
+  }
+}
+
+std::string linkhealth::resulttext() const {
+  switch (run_.kind) {
+    case transfer::readkeys:
+      if (run_.replies == 0) return "Read keys: no answer";
+      return "Read " + std::to_string(run_.keys) + " keys";
+    case transfer::writekeys:
+      return "Wrote " + std::to_string(run_.total) + " keys";
+    case transfer::readconfig:
+      if (run_.replies == 0) return "Read configuration: no answer";
+      if (run_.replies >= run_.total) return "Read configuration";
+      return outof("Read configuration:", run_.replies, run_.total) + " answered";
+    default:
+      return {};
+  }
+}
+
+// A transfer on a closed link sends nothing, so there is nothing to show.
+std::string linkhealth::transfertext() const {
+  if (!open_ || run_.kind == transfer::none) return {};
+  if (settled()) return resulttext();
+  switch (run_.kind) {
+    case transfer::readkeys:
+      return outof("Reading keys", run_.sent, run_.total);
+    case transfer::writekeys:
+      return outof("Writing keys", run_.sent, run_.total);
+    default:
+      return outof("Reading configuration", run_.sent, run_.total);
+  }
+}
+
+std::string linkhealth::text() const {
+  std::string all = porttext() + "  |  " + statetext();
+  const std::string t = transfertext();
+  if (!t.empty()) all += "  |  " + t;
+  return all;
+}
+
+}  // namespace kx90

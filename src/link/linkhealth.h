@@ -1,0 +1,100 @@
+// The connection as the user sees it: the open port and its line, whether
+// the keyboard answers, and the progress and result of the running bulk
+// transfer. Fed by the link, the panel's timer and the traffic itself; time
+// comes from an injected clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "link/frame.h"
+
+namespace kx90 {
+
+class linkhealth {
+ public:
+  using clock = std::function<int64_t()>;  // milliseconds, never going back
+
+  // Quiet polls get a report at least every half second, so a second of
+  // silence after a request means the keyboard is not there.
+  static constexpr int64_t kSilenceMs = 1000;
+  // How long the last replies of a finished read may take before it counts
+  // only the ones that came.
+  static constexpr int64_t kLateRepliesMs = 500;
+
+  enum class keyboard { notconnected, answering, noanswer, lost };
+  enum class transfer { none, readkeys, writekeys, readconfig };
+
+  explicit linkhealth(clock now) : now_(std::move(now)) {}
+
+  // line: the line settings in short ("38400 8O2"); empty for a port
+  // without a line, such as the simulated keyboard.
+  void opened(const std::string& port, const std::string& line);
+  void closed();
+  void lost();
+  void sent(std::span<const uint8_t> bytes);
+  void received(const framebuffer& f);
+  // The panel's transfer state after each timer tick.
+  void ticked(int32_t tmode, int32_t tindex, int32_t kmax);
+
+  keyboard state() const;
+  bool dimmed() const { return state() != keyboard::answering; }
+  bool portopen() const { return open_; }
+
+  std::string porttext() const;
+  std::string statetext() const;
+  std::string transfertext() const;
+  // Everything above in one line.
+  std::string text() const;
+
+  // Whether a frame sent to the keyboard asks for a reply: polls, reads and
+  // the revision request do; key presses and writes never get one.
+  static bool expectsreply(std::span<const uint8_t> bytes);
+
+ private:
+  struct progress {
+    transfer kind = transfer::none;
+    int sent = 0;
+    int total = 0;
+    int replies = 0;
+    int keys = 0;
+    int32_t kmax = 0;
+    std::optional<int64_t> endedat;
+  };
+
+  static progress observe(int32_t tmode, int32_t tindex, int32_t kmax);
+  void follow(const progress& seen);
+  void ended();
+  void countreply(const framebuffer& f);
+  bool settled() const;
+  std::string resulttext() const;
+
+  clock now_;
+  bool open_ = false;
+  bool lost_ = false;
+  std::string port_;
+  std::string line_;
+  std::optional<int64_t> lastgood_;
+  std::optional<int64_t> waitingsince_;
+  progress run_;
+};
+
+// Passes every frame on to the link and lets someone watch it go.
+class linktap : public linkwriter {
+ public:
+  linktap(linkwriter& link, std::function<void(std::span<const uint8_t>)> seen)
+      : link_(link), seen_(std::move(seen)) {}
+  void write(std::span<const uint8_t> bytes) override {
+    link_.write(bytes);
+    if (seen_) seen_(bytes);
+  }
+
+ private:
+  linkwriter& link_;
+  std::function<void(std::span<const uint8_t>)> seen_;
+};
+
+}  // namespace kx90

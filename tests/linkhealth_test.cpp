@@ -1,0 +1,192 @@
+#include "link/linkhealth.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "link/q9sr.h"
+#include "shell/panelcontroller.h"
+#include "support/fakes.h"
+
+namespace kx90 {
+namespace {
+
+using testing::hex;
+
+framebuffer frameof(std::string_view hextext) {
+  framebuffer f{};
+  const auto bytes = hex(hextext);
+  std::copy(bytes.begin(), bytes.end(), f.begin());
+  return f;
+}
+
+// The keyboard's answer to a read of eight bytes at block, offset.
+framebuffer readreply(uint8_t block, uint8_t offset) {
+  frame f{0x1A, 0xB2, block, offset, 0, 0, 0, 0, 0, 0, 0, 0};
+  q9sr::appendsum(f);
+  framebuffer b{};
+  std::copy(f.begin(), f.end(), b.begin());
+  return b;
+}
+
+struct quiethost : panelhost {
+  bool testf() const override { return false; }
+  int macrokeycount() const override { return 40; }
+  void setlit(int, bool) override {}
+  void write2kx90(int) override {}
+  int linecount() const override { return 10; }
+  void setline(int, const std::string&) override {}
+  void setLkey(const std::string&) override {}
+  bool setupvisible() const override { return false; }
+  void Menuwrite() override {}
+};
+
+// The real controller's ticks, every frame it sends watched on its way out,
+// and a keyboard that answers reads when asked to.
+struct LinkhealthTest : ::testing::Test {
+  int64_t now = 0;
+  linkhealth health{[this] { return now; }};
+  testing::recordingwriter wire;
+  linktap tap{wire, [this](std::span<const uint8_t> b) { health.sent(b); }};
+  q9sr sr{tap};
+  quiethost host;
+  testing::recordingboxes boxes;
+  panelcontroller controller{sr, host, boxes};
+  std::set<std::string> shown;  // every transfer text seen after a tick
+
+  void SetUp() override { health.opened("ttyUSB0", "38400 8O2"); }
+
+  void tick(bool answer) {
+    const size_t before = wire.frames.size();
+    controller.Timer1_Action();
+    health.ticked(controller.tmode, controller.tindex, controller.kmax);
+    shown.insert(health.transfertext());
+    now += 50;
+    if (!answer || wire.frames.size() == before) return;
+    const auto sentframe = hex(wire.frames.back());
+    if (sentframe.size() == 5 && sentframe[1] == 0xB2)
+      health.received(readreply(sentframe[2], sentframe[3]));
+  }
+  void ticks(int n, bool answer) {
+    for (int i = 0; i < n; ++i) tick(answer);
+  }
+};
+
+TEST_F(LinkhealthTest, KeyboardStateFollowsTheTraffic) {
+  linkhealth fresh([this] { return now; });
+  EXPECT_EQ(fresh.text(), "No port  |  Not connected");
+  EXPECT_TRUE(fresh.dimmed());
+
+  EXPECT_EQ(health.text(), "ttyUSB0 \u00B7 38400 8O2  |  Not connected");
+  const auto poll = hex("01 B9 01 BB");
+  health.sent(poll);
+  now = 20;
+  health.received(frameof("01 11 00 12"));
+  EXPECT_EQ(health.statetext(), "Answering");
+  EXPECT_FALSE(health.dimmed());
+
+  // Silence counts from the first unanswered request, not from the last reply.
+  now = 400;
+  health.sent(poll);
+  now = 1399;
+  health.sent(poll);
+  EXPECT_EQ(health.statetext(), "Answering");
+  now = 1400;
+  EXPECT_EQ(health.statetext(), "No answer");
+  EXPECT_TRUE(health.dimmed());
+  health.received(frameof("01 11 00 12"));
+  EXPECT_EQ(health.statetext(), "Answering");
+
+  // Key presses and writes get no reply by design: no alarm however long.
+  health.sent(hex("02 B8 05 00 BF"));
+  health.sent(hex("03 B1 01 00 07 BC"));
+  now = 9000;
+  EXPECT_EQ(health.statetext(), "Answering");
+
+  health.lost();
+  EXPECT_EQ(health.text(), "ttyUSB0 \u00B7 38400 8O2  |  Port lost");
+  health.closed();
+  EXPECT_EQ(health.text(), "No port  |  Not connected");
+  health.opened("Simulated keyboard", "");
+  EXPECT_EQ(health.porttext(), "Simulated keyboard");
+}
+
+TEST_F(LinkhealthTest, ExpectsReplyOnlyForPollsReadsAndRevisions) {
+  const std::pair<const char*, bool> cases[] = {
+      {"01 B9 01 BB", true},
+      {"02 B2 01 08 BD", true},
+      {"00 B3 B3", true},
+      {"02 B8 05 00 BF", false},
+      {"03 B1 01 00 07 BC", false},
+      {"1A B2", false},
+      {"01", false},
+      {"", false},
+  };
+  for (const auto& [frame, expected] : cases)
+    EXPECT_EQ(linkhealth::expectsreply(hex(frame)), expected) << frame;
+}
+
+TEST_F(LinkhealthTest, TransfersShowProgressAndWhatArrived) {
+  struct run {
+    const char* name;
+    void (panelcontroller::*start)();
+    int32_t kmax;
+    bool answer;
+    const char* during;
+    const char* result;
+  };
+  const run runs[] = {
+      {"read keys", &panelcontroller::Readkeys, 25, true, "Reading keys 2/4", "Read 26 keys"},
+      {"read keys, 24", &panelcontroller::Readkeys, 23, true, "Reading keys 2/3", "Read 24 keys"},
+      {"read keys, silent", &panelcontroller::Readkeys, 25, false, "Reading keys 4/4",
+       "Read keys: no answer"},
+      {"read configuration", &panelcontroller::Readconfig, 23, true, "Reading configuration 9/16",
+       "Read configuration"},
+      {"read configuration, silent", &panelcontroller::Readconfig, 23, false,
+       "Reading configuration 16/16", "Read configuration: no answer"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    shown.clear();
+    controller.kmax = r.kmax;
+    (controller.*r.start)();
+    ticks(20, r.answer);
+    EXPECT_TRUE(shown.count(r.during));
+    now += linkhealth::kLateRepliesMs;
+    EXPECT_EQ(health.transfertext(), r.result);
+  }
+}
+
+TEST_F(LinkhealthTest, AWriteCountsItsKeysAndAnAbandonedTransferLeavesNoResult) {
+  controller.kmax = 25;
+  sr.goodconfig = true;
+  sr.uconfig[panelcontroller::kLockByte] = 1;
+  controller.Writekeys();
+  ticks(13, false);
+  EXPECT_EQ(health.transfertext(), "Writing keys 13/26");
+  ticks(13, false);
+  EXPECT_EQ(health.transfertext(), "Wrote 26 keys");
+
+  // A key read that takes over a running configuration read reports the keys.
+  controller.Readconfig();
+  ticks(5, true);
+  controller.Readkeys();
+  ticks(6, true);
+  EXPECT_EQ(health.transfertext(), "Read 26 keys");
+
+  // The revision request abandons a key read half way: no result is made up.
+  controller.Readkeys();
+  ticks(2, true);
+  controller.tmode = panelcontroller::kRevisions;
+  ticks(3, true);
+  EXPECT_EQ(health.transfertext(), "");
+
+  // Nothing is shown for a transfer on a closed link.
+  controller.Readkeys();
+  health.closed();
+  ticks(6, false);
+  EXPECT_EQ(health.transfertext(), "");
+}
+
+}  // namespace
+}  // namespace kx90
