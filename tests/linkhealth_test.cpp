@@ -108,6 +108,7 @@ TEST_F(LinkhealthTest, KeyboardStateFollowsTheTraffic) {
   health.closed();
   EXPECT_EQ(health.text(), "No port  |  Not connected");
   health.opened("Simulated keyboard", "");
+  EXPECT_EQ(linetext(linesettings{}), "38400 8O2");
   EXPECT_EQ(health.porttext(), "Simulated keyboard");
 }
 

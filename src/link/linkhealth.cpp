@@ -27,6 +27,12 @@ std::string outof(const std::string& what, int done, int total) {
 
 }  // namespace
 
+std::string linetext(const linesettings& s) {
+  const char letter = s.parity == parity::odd ? 'O' : s.parity == parity::even ? 'E' : 'N';
+  return std::to_string(s.baud) + " " + std::to_string(s.databits) + letter +
+         std::to_string(s.stopbits);
+}
+
 bool linkhealth::expectsreply(std::span<const uint8_t> bytes) {
   if (bytes.size() < 2 || frameclass(bytes[0]) != 0) return false;
   return bytes[1] == kPoll || bytes[1] == kReadMemory || bytes[1] == kRevisions;

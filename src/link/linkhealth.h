@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "platform/serialservice.h"
 
 namespace kx90 {
 
@@ -81,6 +82,9 @@ class linkhealth {
   std::optional<int64_t> waitingsince_;
   progress run_;
 };
+
+// The line settings in short, as serial programs write them: "38400 8O2".
+std::string linetext(const linesettings& s);
 
 // Passes every frame on to the link and lets someone watch it go.
 class linktap : public linkwriter {

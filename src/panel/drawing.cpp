@@ -11,6 +11,12 @@ QColor rgb(uint32_t c) {
   return QColor(static_cast<QRgb>(c & 0xFFFFFF));
 }
 
+QColor dimmed(uint32_t c) {
+  const QColor full = rgb(c);
+  const auto mix = [](int v) { return 0x30 + v * 3 / 10; };
+  return {mix(full.red()), mix(full.green()), mix(full.blue())};
+}
+
 bool sametext(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }

@@ -13,6 +13,9 @@ namespace kx90 {
 
 // A 0xRRGGBB value; higher bits are ignored.
 QColor rgb(uint32_t c);
+// The same colour as drawn while the keyboard does not answer: darker and
+// greyer, so that lit and dark stay apart but nothing looks current.
+QColor dimmed(uint32_t c);
 
 bool sametext(const std::string& a, const std::string& b);
 

@@ -86,7 +86,8 @@ void macrok::redraw(QPainter& g) {
   }
 
   if (fled) {
-    g.setBrush(rgb(lit ? ledcolor : kGrey));
+    const uint32_t led = lit ? ledcolor : kGrey;
+    g.setBrush(dimmed_ ? dimmed(led) : rgb(led));
     g.drawEllipse(QRectF(W - 18, 6, 11, 11));
     g.setBrush(Qt::NoBrush);
     g.setPen(QPen(rgb(kGrey), 1));
@@ -134,6 +135,12 @@ void macrok::setcaption(const std::string& s) {
   caption1 = cbsr::splitspace(caption2);
   twoline = !caption1.empty();
   repaintkey();
+}
+
+void macrok::setdimmed(bool on) {
+  if (on == dimmed_) return;
+  dimmed_ = on;
+  if (fled) repaintkey();
 }
 
 void macrok::setlit(bool on) {

@@ -84,6 +84,8 @@ class macrok : public QWidget {
   void redraw(QPainter& g);
   void setcaption(const std::string& s);
   void setlit(bool on);
+  // The LED drawn dimmed while the keyboard does not answer.
+  void setdimmed(bool on);
   void setcolor(const std::string& name);
   void setheight(int32_t h);
   void setrad(int32_t r);
@@ -110,6 +112,7 @@ class macrok : public QWidget {
   const macrolookup* macros_;
   macrokowner* owner_ = nullptr;
   bool releasedue_ = false;
+  bool dimmed_ = false;
 };
 
 }  // namespace kx90

@@ -29,12 +29,14 @@ class filledrect : public QWidget {
   using QWidget::QWidget;
   uint32_t fill = controlset::kRectangleFill;
   int borderwidth = controlset::kRectangleBorder;
+  bool dim = false;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter g(this);
     g.fillRect(rect(), Qt::black);
-    g.fillRect(rect().adjusted(borderwidth, borderwidth, -borderwidth, -borderwidth), rgb(fill));
+    g.fillRect(rect().adjusted(borderwidth, borderwidth, -borderwidth, -borderwidth),
+               dim ? dimmed(fill) : rgb(fill));
   }
 };
 
@@ -307,6 +309,17 @@ void main::movejogwheel(int left, int top) {
 }
 void main::showjogwheel(bool visible) {
   jogwheel_->setVisible(visible);
+}
+
+void main::setdimmed(bool on) {
+  if (on == dimmed_) return;
+  dimmed_ = on;
+  static_cast<filledrect*>(rectangle_)->dim = on;
+  rectangle_->update();
+  const QString colour = on ? QStringLiteral("#8C8C8C") : QStringLiteral("#FFFFFF");
+  for (QLabel* cell : cells_) cell->setStyleSheet("color: " + colour + "; background: transparent;");
+  for (macrok* k : macrokeys_) k->setdimmed(on);
+  for (macrok* k : numbks_) k->setdimmed(on);
 }
 
 void main::closeEvent(QCloseEvent* event) {

@@ -51,6 +51,9 @@ class main : public QMainWindow,
   // Every key's own open sequence, then the stored model.
   void openkeys();
   void Setkbd(int type) { layouts::Setkbd(*this, type); }
+  // The display and the LEDs drawn dimmed while the keyboard does not answer.
+  void setdimmed(bool on);
+  bool isdimmed() const { return dimmed_; }
 
   // panelhost
   bool testf() const override;
@@ -125,6 +128,7 @@ class main : public QMainWindow,
   Configw* setup_ = nullptr;
   macrow* editor_ = nullptr;
   filedialogs* dialogs_ = nullptr;
+  bool dimmed_ = false;
 };
 
 }  // namespace kx90

@@ -54,7 +54,7 @@ std::vector<std::string> qtserialservice::portnames() {
   entries_.clear();
   listsystem();
   listextra();
-  entries_.push_back({kSimulated, QString(), true});
+  entries_.push_back({kSimulated, QString(), true, {}, {}});
   std::vector<std::string> names;
   for (const auto& e : entries_) names.push_back(e.name);
   return names;
@@ -62,10 +62,8 @@ std::vector<std::string> qtserialservice::portnames() {
 
 void qtserialservice::listsystem() {
   for (const auto& info : QSerialPortInfo::availablePorts()) {
-    entries_.push_back({.name = info.portName().toStdString(),
-                        .location = info.systemLocation(),
-                        .description = info.description().toStdString(),
-                        .serialnumber = info.serialNumber().toStdString()});
+    entries_.push_back({info.portName().toStdString(), info.systemLocation(), false,
+                        info.description().toStdString(), info.serialNumber().toStdString()});
   }
 }
 
@@ -75,7 +73,7 @@ void qtserialservice::listextra() {
   for (const auto& path : extraports_) {
     std::error_code ignored;
     if (std::filesystem::exists(path, ignored))
-      entries_.push_back({path, QString::fromStdString(path)});
+      entries_.push_back({path, QString::fromStdString(path), false, {}, {}});
   }
 }
 

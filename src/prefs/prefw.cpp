@@ -4,7 +4,9 @@
 // window position less the group's.
 #include "prefs/prefw.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "panel/main.h"
 
@@ -26,6 +28,16 @@ W* in(QGroupBox* group, W* w, int left, int top, int width, int height) {
 }
 
 constexpr int kTabBottom = 30;  // where the tab panel's frame starts below its tabs
+
+// A pop-up list that lists the ports anew each time it opens.
+class portcombo : public QComboBox {
+ public:
+  std::function<void()> opening;
+  void showPopup() override {
+    if (opening) opening();
+    QComboBox::showPopup();
+  }
+};
 
 }  // namespace
 
@@ -61,7 +73,9 @@ prefw::prefw(main& panel, portselect& chooser, config& settings, messageboxes& b
 
 void prefw::buildfirsttab(QWidget* tab) {
   auto* group1 = at(new QGroupBox("KX-90 Port", tab), 24, 171, 304, 65);
-  ports_ = in(group1, new QComboBox, 31, 200, 227, 20);
+  auto* ports = new portcombo;
+  ports->opening = [this] { chooser_.relist(); };
+  ports_ = in(group1, static_cast<QComboBox*>(ports), 31, 200, 227, 20);
   connect(ports_, &QComboBox::activated, this, [this](int row) { chooser_.select(row); });
   auto* krefresh = in(group1, new QPushButton("Refresh"), 264, 200, 55, 22);
   connect(krefresh, &QPushButton::clicked, this, [this] { chooser_.refresh(); });
@@ -215,8 +229,18 @@ void prefw::showfirmware() {
 void prefw::fillchooser() {
   const QSignalBlocker quiet(ports_);
   ports_->clear();
-  for (const auto& row : chooser_.rows()) ports_->addItem(QString::fromStdString(row));
+  const int rows = static_cast<int>(chooser_.rows().size());
+  for (int r = 0; r < rows; ++r) ports_->addItem(QString::fromStdString(chooser_.label(r)));
   ports_->setCurrentIndex(chooser_.selected());
+  // Descriptions are longer than the list is wide; the open list shows them whole.
+  ports_->view()->setMinimumWidth(ports_->view()->sizeHintForColumn(0) + 8);
+}
+
+void prefw::openchooser() {
+  show();
+  QTimer::singleShot(0, ports_, [this] {
+    if (isVisible()) ports_->showPopup();
+  });
 }
 
 }  // namespace kx90

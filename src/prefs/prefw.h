@@ -39,6 +39,8 @@ class prefw : public QWidget {
   void Event_Open();
   void Setkeyboard(int n);
   bool testf() const { return testf_->isChecked(); }
+  // Shows the window with the port chooser's list open.
+  void openchooser();
 
   // The keyboard's chunk request, and the end of the firmware file.
   void rxdatarq();

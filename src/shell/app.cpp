@@ -2,6 +2,7 @@
 #include "shell/app.h"
 
 #include <QAction>
+#include <chrono>
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
@@ -22,6 +23,11 @@ void editfocused(const char* operation) {
   }
 }
 
+int64_t steadyms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 app::app(kxapp& application, std::filesystem::path settingsfolder,
@@ -33,7 +39,9 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       screens_(platform.screenset ? *platform.screenset : qtscreens_),
       serial_(std::move(extraports), [this] { return settings_.getint("keyboard"); }),
       q9serial1_(serial_, settings_, boxes_),
-      sr_(q9serial1_),
+      health_(steadyms),
+      tap_(q9serial1_, [this](std::span<const uint8_t> bytes) { health_.sent(bytes); }),
+      sr_(tap_),
       chooser_(serial_, settings_, q9serial1_) {
   application_.setmessageboxes(&boxes_);
 }
@@ -43,6 +51,7 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
 app::~app() {
   q9serial1_.parseinput = nullptr;
   q9serial1_.newname = nullptr;
+  linkwatch_.reset();
   chooser_.changed = nullptr;
   sr_.attachview(nullptr);
 }
@@ -84,6 +93,20 @@ void app::Event_Open() {
   prefw_->loadkbdfile = [this] { main_->Fileload(); };
   prefw_->Event_Open();
   main_->controller().Readconfig();
+  watchlink();
+  firststart();
+}
+
+// The status line and the search for a lost port sit on top of the wiring
+// above, seeing every notification before it.
+void app::watchlink() {
+  linkwatch_ = std::make_unique<linkwatch>(health_, q9serial1_, chooser_, *main_);
+  linkwatch_->attach();
+}
+
+// Where a new user begins: the port chooser, open.
+void app::firststart() {
+  if (chooser_.neverchosen()) prefw_->openchooser();
 }
 
 void app::ViewPrefw_Action() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "keys/macrow.h"
+#include "link/linkhealth.h"
 #include "link/parseq9.h"
 #include "link/portselect.h"
 #include "link/q9serial.h"
@@ -22,6 +23,7 @@
 #include "settings/config.h"
 #include "setup/configw.h"
 #include "shell/kxapp.h"
+#include "shell/linkwatch.h"
 
 namespace kx90 {
 
@@ -48,6 +50,8 @@ class app {
   macrow& macroeditor() { return *macrow_; }
   q9view& trafficview() { return *q9view_; }
   q9sr& protocol() { return sr_; }
+  linkhealth& health() { return health_; }
+  linkwatch& watch() { return *linkwatch_; }
 
   // Menu handlers.
   void ViewPrefw_Action();
@@ -60,6 +64,8 @@ class app {
  private:
   void buildmenus(QMenuBar& bar);
   void Event_Open();
+  void watchlink();
+  void firststart();
 
   kxapp& application_;
   config settings_;
@@ -71,6 +77,8 @@ class app {
   screens& screens_;
   qtserialservice serial_;
   q9serial q9serial1_;
+  linkhealth health_;
+  linktap tap_;
   q9sr sr_;
   portselect chooser_;
   std::unique_ptr<Configw> configw_;
@@ -78,6 +86,7 @@ class app {
   std::unique_ptr<main> main_;
   std::unique_ptr<q9view> q9view_;
   std::unique_ptr<prefw> prefw_;
+  std::unique_ptr<linkwatch> linkwatch_;
 };
 
 }  // namespace kx90

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -23,19 +24,38 @@ struct appfixture : ::testing::Test {
   scripteddialogs dialogs;
   fixedscreens screens;
   std::unique_ptr<app> program;
+  std::string linkpath;
 
   // Starts the program on the emulated keyboard of the given model, with
   // extra settings lines (key, value, key, value...) in its settings file.
   void start(int model, const std::vector<std::string>& settings = {}) {
     keyboard = std::make_unique<ptykeyboard>(model);
     ASSERT_FALSE(keyboard->path.empty());
+    launch(model, keyboard->path, settings);
+  }
+
+  // As start, but the program knows the keyboard by a link in the test's
+  // folder, which a new terminal can take over as a replugged adapter does.
+  void startlinked(int model) {
+    keyboard = std::make_unique<ptykeyboard>(model);
+    ASSERT_FALSE(keyboard->path.empty());
+    linkpath = (folder.path() / "ttyKX0").string();
+    relink();
+    launch(model, linkpath, {});
+  }
+  void relink() {
+    std::filesystem::remove(linkpath);
+    std::filesystem::create_symlink(keyboard->path, linkpath);
+  }
+
+  void launch(int model, const std::string& port, const std::vector<std::string>& settings) {
     std::ofstream ini(folder.path() / "KX-90.ini");
-    ini << "serport0\n" << keyboard->path << "\nkeyboard\n" << model << "\n";
+    ini << "serport0\n" << port << "\nkeyboard\n" << model << "\n";
     for (const auto& line : settings) ini << line << "\n";
     ini.close();
     program = std::make_unique<app>(
         *static_cast<kxapp*>(QCoreApplication::instance()), folder.path(),
-        std::vector<std::string>{keyboard->path},
+        std::vector<std::string>{port},
         appplatform{.boxes = &boxes, .dialogs = &dialogs, .screenset = &screens});
     program->start();
   }

@@ -51,6 +51,11 @@ class ptykeyboard {
   }
   ~ptykeyboard() { hangup(); }
 
+  // The keyboard stops listening and answering, as one switched off does
+  // while its adapter stays plugged in; resume takes up again.
+  void pause() { paused_ = true; }
+  void resume() { paused_ = false; }
+
   // The keyboard's side of the line goes away.
   void hangup() {
     pump_.stop();
@@ -73,6 +78,7 @@ class ptykeyboard {
     uint8_t buf[512];
     ssize_t n;
     while ((n = ::read(master_, buf, sizeof buf)) > 0) {
+      if (paused_) continue;
       keyboard.receive(std::span(buf, static_cast<size_t>(n)), now());
       heard.insert(heard.end(), buf, buf + n);
     }
@@ -80,12 +86,14 @@ class ptykeyboard {
   }
 
   void give() {
+    if (paused_) return;
     for (const auto& read : keyboard.output(now())) {
       if (::write(master_, read.data(), read.size()) == static_cast<ssize_t>(read.size()))
         sent.insert(sent.end(), read.begin(), read.end());
     }
   }
 
+  bool paused_ = false;
   int master_ = -1;
   int slave_ = -1;
   QElapsedTimer clock_;

@@ -1,0 +1,49 @@
+// The edges of the link's health: feeds the model from the link and the
+// panel's timer, shows it in the menu bar's status line and as the panel's
+// dimmed cue, and looks for the saved port about once a second while it is
+// not open.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <string>
+
+#include "link/frame.h"
+#include "link/linkhealth.h"
+#include "link/portselect.h"
+#include "link/q9serial.h"
+#include "shell/statusline.h"
+
+namespace kx90 {
+
+class main;
+
+class linkwatch : public QObject {
+ public:
+  static constexpr int kRefreshMs = 250;
+  static constexpr int kSearchMs = 1000;
+
+  linkwatch(linkhealth& health, q9serial& link, portselect& chooser, main& panel);
+  ~linkwatch() override;
+
+  // Wraps the link's notifications that the application has attached.
+  void attach();
+  statusline& line() { return *line_; }
+
+ private:
+  void portchanged(const std::string& name);
+  void portlost();
+  void received(const framebuffer& f);
+  void refresh();
+  void search();
+
+  linkhealth& health_;
+  q9serial& link_;
+  portselect& chooser_;
+  main& panel_;
+  statusline* line_;
+  QTimer refresh_;
+  QTimer search_;
+};
+
+}  // namespace kx90
