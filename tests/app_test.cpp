@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <fstream>
 
 #include "support/fakes.h"
 #include "support/platformfakes.h"
+#include "support/qtwait.h"
 
 namespace kx90 {
 namespace {
@@ -32,9 +35,16 @@ TEST_F(AppTest, WithoutASettingsFileThePanelIsAsCreated) {
   EXPECT_EQ(m.panel()->width(), 740);
   EXPECT_EQ(m.Line1(0)->text(), " The Dis");
   EXPECT_EQ(m.macrokey(0)->tag, 0);
-  EXPECT_FALSE(program->preferences().isVisible());
   EXPECT_FALSE(program->setup().isVisible());
   EXPECT_FALSE(program->trafficview().isVisible());
+  // No port was ever chosen: the preferences show where to begin, the port
+  // chooser open with the simulated keyboard among its rows.
+  EXPECT_TRUE(program->preferences().isVisible());
+  QComboBox* ports = program->preferences().portselect1();
+  EXPECT_TRUE(testing::waitfor([&] { return ports->view()->isVisible(); }));
+  EXPECT_GE(ports->findText("Simulated keyboard"), 0);
+  EXPECT_TRUE(m.isdimmed());
+  EXPECT_EQ(program->watch().line().text(), "No port  |  Not connected");
   // The start-up configuration read replaced the key read.
   EXPECT_EQ(m.controller().tmode, panelcontroller::kConfigBlock0);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(program->preferences().rb1(i)->isChecked());
@@ -51,8 +61,32 @@ TEST_F(AppTest, StoredModelAndKeyCodesAreRestored) {
   EXPECT_FALSE(m.jogwheel()->isHidden());
 }
 
+// The status line sits beside the menus: every model's window keeps its
+// height, and a text too long for the room is cut short, whole in its tip.
+TEST_F(AppTest, TheStatusLineCostsTheWindowNoHeight) {
+  for (int model = 0; model < 5; ++model) {
+    start("serport0\nnone\nkeyboard\n" + std::to_string(model) + "\n");
+    auto& m = program->mainwindow();
+    QMenuBar* bar = m.menuBar();
+    statusline& line = program->watch().line();
+    EXPECT_EQ(bar->cornerWidget(Qt::TopRightCorner), &line);
+    const int withline = bar->sizeHint().height();
+    line.hide();
+    EXPECT_EQ(bar->sizeHint().height(), withline) << model;
+    line.show();
+    EXPECT_EQ(m.height(), m.panel()->height() + withline) << model;
+  }
+  statusline& line = program->watch().line();
+  const std::string text = "ttyUSB0 \u00B7 38400 8O2  |  No answer  |  Reading configuration 9/16";
+  line.settext(text);
+  line.resize(line.fontMetrics().horizontalAdvance(line.text()) / 2, line.height());
+  EXPECT_TRUE(line.shown().endsWith(QChar(0x2026))) << line.shown().toStdString();
+  EXPECT_EQ(line.toolTip().toStdString(), text);
+}
+
 TEST_F(AppTest, ViewMenuCommands) {
-  start();
+  start("serport0\nnone\n");
+  EXPECT_FALSE(program->preferences().isVisible());
   auto& c = program->mainwindow().controller();
   program->ViewPrefw_Action();
   EXPECT_TRUE(program->preferences().isVisible());

@@ -317,7 +317,8 @@ void main::setdimmed(bool on) {
   static_cast<filledrect*>(rectangle_)->dim = on;
   rectangle_->update();
   const QString colour = on ? QStringLiteral("#8C8C8C") : QStringLiteral("#FFFFFF");
-  for (QLabel* cell : cells_) cell->setStyleSheet("color: " + colour + "; background: transparent;");
+  for (QLabel* cell : cells_)
+    cell->setStyleSheet("color: " + colour + "; background: transparent;");
   for (macrok* k : macrokeys_) k->setdimmed(on);
   for (macrok* k : numbks_) k->setdimmed(on);
 }

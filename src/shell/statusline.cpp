@@ -72,9 +72,7 @@ QString statusline::shown() const {
 void statusline::paintEvent(QPaintEvent*) {
   QPainter g(this);
   g.setPen(palette().color(QPalette::WindowText));
-  g.drawText(rect().adjusted(kMargin, 0, -kMargin, 0), Qt::AlignVCenter | Qt::AlignRight,
-             shown());
+  g.drawText(rect().adjusted(kMargin, 0, -kMargin, 0), Qt::AlignVCenter | Qt::AlignRight, shown());
 }
-
 
 }  // namespace kx90
