@@ -60,6 +60,7 @@ class qtserialservice : public QObject, public serialservice {
   void listextra();
   void explainfailure(const QString& device);
   void apply();
+  void notifydata();
   void failed(QSerialPort::SerialPortError error);
 
   std::vector<std::string> extraports_;

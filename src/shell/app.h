@@ -4,6 +4,7 @@
 
 #include <QMenuBar>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "keys/macrow.h"
@@ -32,6 +33,8 @@ struct appplatform {
   messageboxes* boxes = nullptr;
   filedialogs* dialogs = nullptr;
   kx90::screens* screenset = nullptr;
+  // Where the definitions file is looked up; empty: beside the program.
+  std::filesystem::path programfolder{};
 };
 
 class app {
@@ -66,6 +69,7 @@ class app {
   void Event_Open();
   void watchlink();
   void firststart();
+  void step(const std::function<void()>& work);
 
   kxapp& application_;
   config settings_;
@@ -87,6 +91,7 @@ class app {
   std::unique_ptr<q9view> q9view_;
   std::unique_ptr<prefw> prefw_;
   std::unique_ptr<linkwatch> linkwatch_;
+  std::filesystem::path programfolder_;
 };
 
 }  // namespace kx90
