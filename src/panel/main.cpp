@@ -55,6 +55,15 @@ class oval : public QWidget {
   }
 };
 
+// A palette rather than a style sheet: the cells are redrawn several times a
+// second while the keyboard reports its time code, and a style sheet makes
+// each of those paints several times dearer.
+void setcellcolour(QLabel* cell, const QColor& colour) {
+  QPalette p = cell->palette();
+  p.setColor(QPalette::WindowText, colour);
+  cell->setPalette(p);
+}
+
 // Sizes on this panel are pixels, as the layouts give them; a point size
 // would grow with the screen's resolution and overflow the cells.
 QFont cellfont() {
@@ -90,7 +99,7 @@ void main::createcontrols() {
     cell->setGeometry(torect(controlset::cells()[c]));
     cell->setFont(cellfont());
     cell->setTextFormat(Qt::PlainText);
-    cell->setStyleSheet("color: #FFFFFF; background: transparent;");
+    setcellcolour(cell, Qt::white);
     cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cells_[c] = cell;
   }

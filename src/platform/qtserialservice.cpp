@@ -1,7 +1,10 @@
 // QSerialPort-backed serial service.
 #include "platform/qtserialservice.h"
 
+#include <unistd.h>
+
 #include <QSerialPortInfo>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/openfailure.h"
@@ -154,7 +157,26 @@ bool qtserialservice::isopen() const {
 void qtserialservice::write(std::span<const uint8_t> bytes) {
   if (sim_.isopen()) return sim_.write(bytes);
   if (!port_.isOpen() || bytes.empty()) return;
-  port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  const size_t done = writenow(bytes);
+  if (done < bytes.size()) {
+    port_.write(reinterpret_cast<const char*>(bytes.data() + done),
+                static_cast<qint64>(bytes.size() - done));
+  }
+}
+
+// A frame is a few bytes and the line's buffer nearly always has room, so
+// it goes straight to the descriptor: QSerialPort's own buffered write
+// costs three turns of the event loop per frame, most of the idle cost of
+// polling twenty times a second. Whatever does not fit now, or would pass
+// bytes still waiting in QSerialPort's buffer, is left to QSerialPort.
+size_t qtserialservice::writenow(std::span<const uint8_t> bytes) {
+  const int fd = static_cast<int>(port_.handle());
+  if (fd < 0 || port_.bytesToWrite() > 0) return 0;
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 std::vector<uint8_t> qtserialservice::readall() {

@@ -60,6 +60,7 @@ class qtserialservice : public QObject, public serialservice {
   void listextra();
   void explainfailure(const QString& device);
   void apply();
+  size_t writenow(std::span<const uint8_t> bytes);
   void notifydata();
   void failed(QSerialPort::SerialPortError error);
 

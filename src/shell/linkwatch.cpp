@@ -11,8 +11,6 @@ namespace kx90 {
 linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, main& panel)
     : health_(health), link_(link), chooser_(chooser), panel_(panel), line_(new statusline) {
   line_->placein(*panel_.menuBar());
-  refresh_.setInterval(kRefreshMs);
-  connect(&refresh_, &QTimer::timeout, this, [this] { refresh(); });
   search_.setInterval(kSearchMs);
   connect(&search_, &QTimer::timeout, this, [this] { search(); });
 }
@@ -33,14 +31,16 @@ void linkwatch::attach() {
     if (parseinput) parseinput(f);
   };
   link_.lost = [this] { portlost(); };
-  // Connected after the panel's own handler, so each tick is seen once done.
+  // Connected after the panel's own handler, so each tick is seen once done;
+  // the status follows on every few ticks rather than on a timer of its own,
+  // which would wake the program up once more each time.
   QTimer& timer = panel_.Timer1();
   connect(&timer, &QTimer::timeout, this, [this] {
     const panelcontroller& c = panel_.controller();
     health_.ticked(c.tmode, c.tindex, c.kmax);
+    if (++ticks_ % kRefreshTicks == 0) refresh();
   });
   if (link_.serialopen) portchanged(link_.portname);
-  refresh_.start();
   search_.start();
   refresh();
 }

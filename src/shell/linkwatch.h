@@ -20,7 +20,8 @@ class main;
 
 class linkwatch : public QObject {
  public:
-  static constexpr int kRefreshMs = 250;
+  // The status is brought up to date every kRefreshTicks of the panel's timer.
+  static constexpr int kRefreshTicks = 5;
   static constexpr int kSearchMs = 1000;
 
   linkwatch(linkhealth& health, q9serial& link, portselect& chooser, main& panel);
@@ -42,7 +43,7 @@ class linkwatch : public QObject {
   portselect& chooser_;
   main& panel_;
   statusline* line_;
-  QTimer refresh_;
+  unsigned ticks_ = 0;
   QTimer search_;
 };
 
