@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "panel/main.h"
+#include "platform/screens.h"
 
 namespace kx90 {
 
@@ -30,12 +31,14 @@ constexpr int kTabBottom = 30;  // where the tab panel's frame starts below its 
 }  // namespace
 
 prefw::prefw(main& panel, portselect& chooser, config& settings, messageboxes& boxes,
-             filedialogs& dialogs, q9sr& sr, const q9serial& link, QWidget* parent)
+             filedialogs& dialogs, q9sr& sr, const q9serial& link, const screens& screenset,
+             QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       panel_(panel),
       chooser_(chooser),
       settings_(settings),
       boxes_(boxes),
+      screens_(screenset),
       firmware_(sr, boxes, dialogs, [&link] { return link.serialopen; }),
       fjog_(new QTabBar(this)) {
   setWindowTitle("Preferences");
@@ -141,8 +144,18 @@ void prefw::Event_Open() {
   Setkeyboard(settings_.getint("keyboard"));
   jog_->setEnabled(true);
   keyboard_->setEnabled(true);
-  move(panel_.x() + panel_.frameGeometry().width(), panel_.y());
+  placebeside();
   chooser_.Event_Open();
+}
+
+// Beside the main window, unless that is partly off the screen (a small
+// laptop screen): then moved as little as keeps it whole on the screen.
+void prefw::placebeside() {
+  const QRect frame = frameGeometry();
+  const screenrect beside{panel_.x() + panel_.frameGeometry().width(), panel_.y(), frame.width(),
+                          frame.height()};
+  const screenrect placed = keeponscreen(beside, screens_.usablearea(panel_.x(), panel_.y()));
+  move(placed.left, placed.top);
 }
 
 void prefw::vlabel1_Open() {

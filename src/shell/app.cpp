@@ -78,8 +78,8 @@ void app::Event_Open() {
   sr_.attachview(q9view_.get());
   configw_->init();
   main_->Setkbd(settings_.getint("keyboard"));
-  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_,
-                                   q9serial1_);
+  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_,
+                                   screens_);
   main_->setprefs(prefw_.get());
   prefw_->loadkbdfile = [this] { main_->Fileload(); };
   prefw_->Event_Open();
