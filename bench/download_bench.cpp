@@ -4,27 +4,32 @@
 // 12-byte frame and the keyboard's 4-byte request at 3200 bytes a second each
 // way: 1600 bytes a second), and the program's turnaround per chunk, from the
 // request's last byte on the line to the chunk's first byte, median and p99.
-// Usage: download_bench [Q9SIM] (default: q9sim beside this program's folder).
+// Usage: download_bench [Q9SIM [KIB]] (default: q9sim beside this program's
+// folder, 64 KiB).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <random>
 
 #include "shell/app.h"
 #include "shell/kxapp.h"
 #include "support/fakes.h"
 #include "support/platformfakes.h"
-#include "support/qtwait.h"
 
 namespace {
 
 using namespace kx90;
 namespace fs = std::filesystem;
 
-constexpr size_t kImage = 64 * 1024;
+size_t kImage = 64 * 1024;
 constexpr double kCeiling = 1600;  // bytes a second
 
 struct figures {
@@ -43,6 +48,20 @@ size_t lines(const fs::path& file) {
   size_t n = 0;
   for (std::string line; std::getline(in, line);) ++n;
   return n;
+}
+
+// Waits in the event loop as the program does, asleep between events: a
+// busy wait would take the processor from the keyboard and the link.
+bool waituntil(const std::function<bool()>& done, int ms) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  check.start(20);
+  if (!done()) loop.exec();
+  return done();
 }
 
 std::optional<figures> download(kxapp& application, const QString& q9sim, bool test) {
@@ -73,16 +92,16 @@ std::optional<figures> download(kxapp& application, const QString& q9sim, bool t
     const auto idle = [&] {
       return program.mainwindow().controller().tmode == panelcontroller::kIdle;
     };
-    testing::waitfor([] { return false; }, 300);  // the start-up read begins
-    if (testing::waitfor(idle, 20000)) {
+    waituntil([] { return false; }, 300);  // the start-up read begins
+    if (waituntil(idle, 20000)) {
       prefs.kenabsw()->click();
-      testing::spin(300);  // the enter-download frame goes out with the next idle tick
+      waituntil([] { return false; }, 300);  // the enter-download frame goes out with the next idle tick
       prefs.kfile()->click();
       const size_t before = lines(timings);
       QElapsedTimer clock;
       clock.start();
       prefs.kstart()->click();
-      if (testing::waitfor([&] { return !prefs.lfinished()->isHidden(); }, 120000)) {
+      if (waituntil([&] { return !prefs.lfinished()->isHidden(); }, 300000)) {
         result = figures{.seconds = double(clock.nsecsElapsed()) / 1e9, .turnarounds = {}};
         result->turnarounds.resize(before);  // the marker: turnarounds before "Start"
       }
@@ -108,7 +127,10 @@ int main(int argc, char** argv) {
   kxapp application(argc, argv);
   const QString q9sim =
       argc > 1 ? QString(argv[1]) : QCoreApplication::applicationDirPath() + "/../q9sim";
-  std::printf("64 KiB firmware to q9sim --pace (ceiling %.0f bytes/s)\n", kCeiling);
+  if (argc > 2) kImage = std::max(1, std::atoi(argv[2])) * size_t(1024);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::printf("%zu KiB", kImage / 1024);
+  std::printf(" firmware to q9sim --pace (ceiling %.0f bytes/s)\n", kCeiling);
   for (const bool test : {false, true}) {
     const auto f = download(application, q9sim, test);
     if (!f) {
@@ -118,9 +140,12 @@ int main(int argc, char** argv) {
     const double rate = double(kImage) / f->seconds;
     std::printf(
         "%-14s %6.2f s  %6.1f bytes/s  %5.1f %% of ceiling  turnaround median %ld us, p99 %ld "
-        "us (%zu chunks)\n",
+        "us, max %ld us, sum %.2f s (%zu chunks)\n",
         test ? "Test ticked" : "polls running", f->seconds, rate, 100 * rate / kCeiling,
-        percentile(f->turnarounds, 0.5), percentile(f->turnarounds, 0.99), f->turnarounds.size());
+        percentile(f->turnarounds, 0.5), percentile(f->turnarounds, 0.99),
+        percentile(f->turnarounds, 1.0),
+        double(std::accumulate(f->turnarounds.begin(), f->turnarounds.end(), 0L)) / 1e6,
+        f->turnarounds.size());
   }
   return 0;
 }
