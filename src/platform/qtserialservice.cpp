@@ -109,6 +109,9 @@ void qtserialservice::write(std::span<const uint8_t> bytes) {
   if (sim_.isopen()) return sim_.write(bytes);
   if (!port_.isOpen() || bytes.empty()) return;
   port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  // QSerialPort only buffers here and writes on a later turn of the event
+  // loop; the keyboard waits for each firmware chunk, so it goes out now.
+  port_.flush();
 }
 
 std::vector<uint8_t> qtserialservice::readall() {
