@@ -12,8 +12,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -95,9 +95,11 @@ std::optional<figures> download(kxapp& application, const QString& q9sim, bool t
     waituntil([] { return false; }, 300);  // the start-up read begins
     if (waituntil(idle, 20000)) {
       prefs.kenabsw()->click();
-      waituntil([] { return false; }, 300);  // the enter-download frame goes out with the next idle tick
+      waituntil([] { return false; },
+                300);  // the enter-download frame goes out with the next idle tick
       prefs.kfile()->click();
-      const size_t before = lines(timings);
+      // The first chunk answers "Start", not a request: its entry is left out.
+      const size_t before = lines(timings) + 1;
       QElapsedTimer clock;
       clock.start();
       prefs.kstart()->click();
