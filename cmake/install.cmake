@@ -44,7 +44,7 @@ foreach(target kx90 q9sim)
       set(binary \"$<TARGET_FILE:${target}>\")
       set(objcopy \"${KX90_OBJCOPY}\")
       set(readelf \"${KX90_READELF}\")
-      set(debugroot \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/debug\")
+      set(debugroot \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/debug\")
       include(\"${PROJECT_SOURCE_DIR}/cmake/splitdebug.cmake\")
     endif()")
 endforeach()
@@ -54,12 +54,10 @@ set(CPACK_PACKAGE_NAME kx90)
 set(CPACK_PACKAGE_VENDOR "the kx90 developers")
 set(CPACK_PACKAGE_CONTACT "the kx90 developers <kx90@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mirror, program and update a control keyboard")
-set(CPACK_PACKAGE_DESCRIPTION
-  "kx90 works with hardware control keyboards attached through a USB-serial\n"
-  "adapter. Its window mirrors the keyboard's keys, LEDs and display; it reads\n"
-  "and writes the key table, edits macros and the unit's configuration, and\n"
-  "downloads firmware. q9sim emulates the keyboard on a pseudo-terminal.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION [[kx90 works with hardware control keyboards attached through a USB-serial
+adapter. Its window mirrors the keyboard's keys, LEDs and display; it reads
+and writes the key table, edits macros and the unit's configuration, and
+downloads firmware. q9sim emulates the keyboard on a pseudo-terminal.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
