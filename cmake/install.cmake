@@ -31,7 +31,9 @@ foreach(size ${KX90_ICON_SIZES})
 endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/desktop/man/kx90.1 ${PROJECT_BINARY_DIR}/desktop/man/q9sim.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian keeps the licence of a package as doc/<package>/copyright.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # `cmake --install build --strip` keeps the debug info apart, where gdb looks
 # for it by build id (lib/debug/.build-id/xx/rest.debug). The package gets the
