@@ -13,9 +13,18 @@ endif()
 # The version of the manual pages and the metainfo comes from project().
 configure_file(${KX90_DESKTOP_DIR}/${KX90_APP_ID}.metainfo.xml.in
   ${PROJECT_BINARY_DIR}/desktop/${KX90_APP_ID}.metainfo.xml @ONLY)
+# Manual pages are installed compressed, as Debian's policy asks; -n keeps
+# the time stamp out, so the same page gives the same bytes.
+set(manpages)
 foreach(page kx90 q9sim)
-  configure_file(${KX90_DESKTOP_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/desktop/man/${page}.1 @ONLY)
+  set(source ${PROJECT_BINARY_DIR}/desktop/man/${page}.1)
+  configure_file(${KX90_DESKTOP_DIR}/man/${page}.1 ${source} @ONLY)
+  add_custom_command(OUTPUT ${source}.gz
+    COMMAND gzip -9nkf ${source}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND manpages ${source}.gz)
 endforeach()
+add_custom_target(manpages ALL DEPENDS ${manpages})
 
 install(TARGETS kx90 q9sim)
 install(FILES data/kx90.cbf DESTINATION ${CMAKE_INSTALL_DATADIR}/kx90)
@@ -29,8 +38,7 @@ foreach(size ${KX90_ICON_SIZES})
   install(FILES ${KX90_DESKTOP_DIR}/icons/hicolor/${size}x${size}/apps/${KX90_APP_ID}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${PROJECT_BINARY_DIR}/desktop/man/kx90.1 ${PROJECT_BINARY_DIR}/desktop/man/q9sim.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Debian keeps the licence of a package as doc/<package>/copyright.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -24,7 +24,7 @@ cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 for file in bin/kx90 bin/q9sim share/kx90/kx90.cbf \
   "share/applications/$appid.desktop" "share/metainfo/$appid.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$appid.svg" \
-  share/man/man1/kx90.1 share/man/man1/q9sim.1 share/doc/kx90/copyright; do
+  share/man/man1/kx90.1.gz share/man/man1/q9sim.1.gz share/doc/kx90/copyright; do
   [ -s "$prefix/$file" ] || fail "not installed: $file"
 done
 for size in 16 24 32 48 64 128 256; do
