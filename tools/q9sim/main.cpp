@@ -122,7 +122,7 @@ const std::vector<OptionDef>& optionTable() {
        }},
       {"--pace", nullptr,
        "take and send every byte at the line's pace: 3200 bytes a second each way "
-       "(38400 baud, 12 bits a byte)",
+       "(38400 baud, 12 bits a byte); no hang-up in this mode",
        [](Options& o, auto&, auto) { o.pace = true; }},
       {"--turnaround-out", "FILE",
        "with --pace: for each chunk request answered by a firmware chunk, append the "
