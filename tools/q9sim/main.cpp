@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -364,6 +365,9 @@ class pacedline {
 };
 
 int servePaced(Terminal& term, const Options& opts) {
+  // The kernel may otherwise let a sleep run up to 50 us long, and every byte
+  // of the line waits on one.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   q9emu emu(opts.model, opts.faults);
   pacedline line(opts);
   const auto start = Clock::now();
