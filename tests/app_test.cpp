@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
 #include <fstream>
 
 #include "support/fakes.h"
@@ -38,6 +40,32 @@ TEST_F(AppTest, WithoutASettingsFileThePanelIsAsCreated) {
   // The start-up configuration read replaced the key read.
   EXPECT_EQ(m.controller().tmode, panelcontroller::kConfigBlock0);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(program->preferences().rb1(i)->isChecked());
+}
+
+// The menus are installed after the window is built; the panel below them
+// must still get its full height, jog wheel and bottom key row included,
+// whether or not a model is applied at start-up.
+TEST_F(AppTest, TheWindowHoldsTheWholePanelBelowTheMenuBarFromTheStart) {
+  for (const std::string ini : {"", "keyboard\n7\n", "keyboard\n-1\n", "keyboard\n0\n"}) {
+    SCOPED_TRACE(ini);
+    start(ini);
+    auto& m = program->mainwindow();
+    const int bar = m.menuBar()->height();
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(m.size(), QSize(740, bar + 425));
+    EXPECT_EQ(m.panel()->geometry(), QRect(0, bar, 740, 425));
+    ASSERT_NE(m.windowHandle(), nullptr);
+    EXPECT_EQ(m.windowHandle()->size(), QSize(740, bar + 425));
+    const QImage shot = m.grab().toImage();
+    // Inside the jog wheel just above its bottom edge (215 + 200).
+    EXPECT_EQ(shot.pixel(625, bar + 410) & 0xFFFFFF, 0xFFFFFFu);
+    // Close and minimise, no maximise.
+    const Qt::WindowFlags flags = m.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    program.reset();
+  }
 }
 
 TEST_F(AppTest, StoredModelAndKeyCodesAreRestored) {
