@@ -27,7 +27,7 @@ struct nowhere : linkwriter {
 };
 struct nobody : q9consumer {
   void UpdLED() override {}
-  void lcddata(int, const std::string&) override {}
+  bool lcddata(int, const std::string&) override { return true; }
   int macrokeycount() const override { return 0; }
   void settag(int, int32_t) override {}
   void pcbrev(const std::string&) override {}
