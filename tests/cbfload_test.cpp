@@ -186,9 +186,12 @@ TEST_F(ShippedFile, LoadsInFullWithoutAMessage) {
   EXPECT_EQ(groups, (std::array<int, 3>{38, 4, 4}));
 }
 
+// "Unit", "TC Gen" and "USB" all store into the unit block, so no two lines
+// of the three lists may share an offset: a click in one would overwrite the
+// program's copy of another's setting.
 TEST_F(ShippedFile, MenuLinesAreWellFormed) {
+  std::set<int> offsets;
   for (const lines* list : {&defs.unitarray, &defs.tcarray, &defs.ifacearray}) {
-    std::set<int> offsets;
     for (const auto& line : *list) {
       const menuline m = parsemenu(line);
       EXPECT_TRUE(m.offset >= 0 && m.offset <= 64) << line;
