@@ -56,6 +56,10 @@ class panelcontroller {
   void Readkeys();
   void Writekeys();
   void Readconfig();
+  // Asks for the keyboard's revisions on the next tick, or once a running
+  // transfer has finished: cutting a key write short would leave the
+  // keyboard with half a table.
+  void Readrevisions();
 
   void UpdLED();
   // False when the text display has no cell for the line: the frame that
@@ -85,6 +89,7 @@ class panelcontroller {
   void finish(int32_t next);
   void showline(int cell, const std::string& text);
 
+  bool revisionsdue_ = false;
   q9sr& sr_;
   panelhost& host_;
   messageboxes& boxes_;
