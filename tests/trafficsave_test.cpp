@@ -32,14 +32,19 @@ std::vector<std::string> entries(const fs::path& folder) {
 }
 
 TEST(Traffictext, TimesCountsTitleAndHeader) {
-  const std::vector<std::pair<uint64_t, std::string>> times = {
-      {0, "+0.000 s"}, {999, "+0.000 s"}, {12'345'678, "+12.345 s"}, {3'600'000'000, "+3600.000 s"}};
+  const std::vector<std::pair<uint64_t, std::string>> times = {{0, "+0.000 s"},
+                                                               {999, "+0.000 s"},
+                                                               {12'345'678, "+12.345 s"},
+                                                               {3'600'000'000, "+3600.000 s"}};
   for (const auto& [micros, text] : times) EXPECT_EQ(timetext(micros), text) << micros;
   EXPECT_EQ(secondstext(12'345'678), "12.345678");
   EXPECT_EQ(secondstext(5), "0.000005");
-  const std::vector<std::pair<uint64_t, std::string>> counts = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234, "1,234"}, {1'234'567, "1,234,567"},
-      {100'000, "100,000"}};
+  const std::vector<std::pair<uint64_t, std::string>> counts = {{0, "0"},
+                                                                {999, "999"},
+                                                                {1000, "1,000"},
+                                                                {1234, "1,234"},
+                                                                {1'234'567, "1,234,567"},
+                                                                {100'000, "100,000"}};
   for (const auto& [value, text] : counts) EXPECT_EQ(groupeddigits(value), text) << value;
   EXPECT_EQ(pausedtitle(1234), "Q9 Communications View \u2014 paused, 1,234 new");
 
@@ -56,7 +61,10 @@ TEST(Trafficsave, WritesHeaderThenEveryRowOldestFirstAndReplacesTheFile) {
   now += 500;
   rows.addframe(hex("11 B0 01 C2 99 99"), "Rx-");
   const fs::path file = folder.path() / "traffic.txt";
-  { std::ofstream(file) << "an older log that is longer than the new one\n" << std::string(500, 'x'); }
+  {
+    std::ofstream(file) << "an older log that is longer than the new one\n"
+                        << std::string(500, 'x');
+  }
   ::chmod(file.c_str(), 0640);
 
   std::string reason;

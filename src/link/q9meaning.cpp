@@ -2,7 +2,6 @@
 // bytes that are really there.
 #include "link/q9meaning.h"
 
-
 #include "link/frame.h"
 
 namespace kx90 {
@@ -140,8 +139,8 @@ std::string blockreply(std::span<const uint8_t> d) {
 
 std::string revisions(std::span<const uint8_t> d) {
   if (d.size() < 10) return tooshort("revisions");
-  return "revisions: pcb " + hexrun(d.first(2)) + ", core " + hexrun(d.subspan(2, 4)) +
-         ", main " + hexrun(d.subspan(6, 4));
+  return "revisions: pcb " + hexrun(d.first(2)) + ", core " + hexrun(d.subspan(2, 4)) + ", main " +
+         hexrun(d.subspan(6, 4));
 }
 
 std::string receivedmeaning(const parts& p) {

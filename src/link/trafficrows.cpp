@@ -39,7 +39,8 @@ std::string rowtext(std::string_view prefix, std::span<const uint8_t> bytes) {
 
 uint64_t programmicros() {
   const auto since = std::chrono::steady_clock::now() - kProgramStart;
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
 
 trafficrows::trafficrows(microclock clock) : clock_(std::move(clock)) {}
@@ -93,7 +94,7 @@ std::span<const uint8_t> trafficrows::bytesof(const record& r) const {
     uint64_t index = 0;
     std::memcpy(&index, r.bytes.data(), sizeof index);
     return index < longrows_.size() ? std::span<const uint8_t>(longrows_[index].bytes)
-                                     : std::span<const uint8_t>();
+                                    : std::span<const uint8_t>();
   }
   return std::span(r.bytes).first(std::min<std::size_t>(r.length & kLengthMask, kBytes));
 }
@@ -135,7 +136,8 @@ direction trafficrows::dir(std::size_t row) const {
 }
 
 std::string trafficrows::hex(std::size_t row) const {
-  std::string text = rowtext({}, row < records_.size() ? bytesof(records_[row]) : std::span<const uint8_t>());
+  std::string text =
+      rowtext({}, row < records_.size() ? bytesof(records_[row]) : std::span<const uint8_t>());
   if (!text.empty()) text.pop_back();
   return text;
 }

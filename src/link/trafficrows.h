@@ -55,8 +55,8 @@ class trafficrows {
  private:
   static constexpr std::size_t kBytes = 18;  // the longest frame
   static constexpr uint8_t kNoPrefix = 0;
-  static constexpr uint8_t kLong = 255;        // the row is kept apart, in longrows_
-  static constexpr uint8_t kReceived = 0x80;   // flag in record::length
+  static constexpr uint8_t kLong = 255;       // the row is kept apart, in longrows_
+  static constexpr uint8_t kReceived = 0x80;  // flag in record::length
   static constexpr uint8_t kLengthMask = 0x1F;
 
   // 28 bytes a row: the frame itself, its length with the direction flag,

@@ -73,13 +73,13 @@ void app::Event_Open() {
   configw_->hide();
   q9serial1_.init();
   q9view_ = std::make_unique<q9view>(sr_, settings_);
+  q9view_->setsaving(dialogs_, boxes_, [this] { return q9serial1_.portname; });
   q9view_->show();
   q9view_->hide();
   sr_.attachview(q9view_.get());
   configw_->init();
   main_->Setkbd(settings_.getint("keyboard"));
-  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_,
-                                   q9serial1_);
+  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_);
   main_->setprefs(prefw_.get());
   prefw_->loadkbdfile = [this] { main_->Fileload(); };
   prefw_->Event_Open();
