@@ -1,6 +1,9 @@
 // The frame decoder: one small namer per command, each told only the data
-// bytes that are really there.
+// bytes that are really there. The namers append to one text, so that a
+// saved log of a million rows is not a million times a dozen small strings.
 #include "link/q9meaning.h"
+
+#include <string_view>
 
 #include "link/frame.h"
 
@@ -8,7 +11,7 @@ namespace kx90 {
 
 namespace {
 
-constexpr const char* kUnknown = "unknown";
+constexpr std::string_view kUnknown = "unknown";
 constexpr uint8_t kLedReport = 0x0A;
 constexpr int kLedKeys = 22;  // the keys that carry an LED: bits 0-7, 0-7 and 0-5
 
@@ -19,147 +22,209 @@ struct parts {
   std::span<const uint8_t> data;
 };
 
-std::string hexbyte(uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[b >> 4], kDigits[b & 15]};
-}
+// The text being written, with the few ways a field is put into it.
+struct words {
+  std::string& out;
 
-std::string hexrun(std::span<const uint8_t> bytes) {
-  std::string text;
-  for (uint8_t b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += hexbyte(b);
+  words& operator<<(std::string_view text) {
+    out += text;
+    return *this;
   }
-  return text;
-}
-
-std::string number(uint8_t b) {
-  return std::to_string(b);
-}
-
-std::string tooshort(const char* name) {
-  return std::string(name) + ", too short";
-}
-
-// Display bytes as a quoted text; anything but printable ASCII is escaped so
-// that the meaning stays one plain line.
-std::string quoted(std::span<const uint8_t> bytes) {
-  std::string text = "\"";
-  for (uint8_t b : bytes) {
-    if (b == '"' || b == '\\') {
-      text += '\\';
-      text += static_cast<char>(b);
-    } else if (b >= 0x20 && b < 0x7F) {
-      text += static_cast<char>(b);
-    } else {
-      text += "\\x" + hexbyte(b);
+  words& number(unsigned value) {
+    char digits[12];
+    char* p = digits + sizeof digits;
+    do {
+      *--p = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value);
+    out.append(p, digits + sizeof digits);
+    return *this;
+  }
+  words& hexbyte(uint8_t b) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+    return *this;
+  }
+  words& hexrun(std::span<const uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i) out += ' ';
+      hexbyte(bytes[i]);
     }
+    return *this;
   }
-  return text + "\"";
+  // Display bytes as a quoted text; anything but printable ASCII is escaped
+  // so that the meaning stays one plain line.
+  words& quoted(std::span<const uint8_t> bytes) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      std::size_t plain = i;
+      while (plain < bytes.size() && isplain(bytes[plain])) ++plain;
+      out.append(reinterpret_cast<const char*>(bytes.data() + i), plain - i);
+      if (plain == bytes.size()) break;
+      escape(bytes[plain]);
+      i = plain + 1;
+    }
+    out += '"';
+    return *this;
+  }
+  static bool isplain(uint8_t b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
+  void escape(uint8_t b) {
+    out += '\\';
+    if (b == '"' || b == '\\') {
+      out += static_cast<char>(b);
+      return;
+    }
+    out += 'x';
+    hexbyte(b);
+  }
+  void tooshort(std::string_view name) { *this << name << ", too short"; }
+};
+
+void bankwrite(words& w, std::string_view name, std::span<const uint8_t> d) {
+  if (d.size() < 3) return w.tooshort(name);
+  w << name << ": bank ";
+  w.number(d[0]) << ", address ";
+  w.number(d[1]) << ", value ";
+  w.number(d[2]);
 }
 
-std::string bankwrite(const char* name, std::span<const uint8_t> d) {
-  if (d.size() < 3) return tooshort(name);
-  return std::string(name) + ": bank " + number(d[0]) + ", address " + number(d[1]) + ", value " +
-         number(d[2]);
-}
-
-std::string download(std::span<const uint8_t> d) {
-  if (d.empty()) return tooshort("download");
+void download(words& w, std::span<const uint8_t> d) {
+  if (d.empty()) return w.tooshort("download");
   switch (d[0]) {
     case 0x00:
-      return "enter download";
+      w << "enter download";
+      break;
     case 0x01:
-      return d.size() == 1 ? "end of firmware"
-                           : "firmware chunk: " + std::to_string(d.size() - 1) + " bytes";
+      if (d.size() == 1) {
+        w << "end of firmware";
+      } else {
+        w << "firmware chunk: ";
+        w.number(static_cast<unsigned>(d.size() - 1)) << " bytes";
+      }
+      break;
     case 0x04:
-      return "restart";
+      w << "restart";
+      break;
     case 0x05:
-      return "reset";
+      w << "reset";
+      break;
     default:
-      return kUnknown;
+      w << kUnknown;
   }
 }
 
-std::string keyevent(std::span<const uint8_t> d) {
-  if (d.size() < 2) return tooshort("key");
-  const std::string key = "key " + number(d[0]);
-  if (d[1] == 0x00) return key + " press";
-  if (d[1] == 0x01) return key + " release";
-  return key + " state " + hexbyte(d[1]);
+void keyevent(words& w, std::span<const uint8_t> d) {
+  if (d.size() < 2) return w.tooshort("key");
+  w << "key ";
+  w.number(d[0]);
+  if (d[1] == 0x00) {
+    w << " press";
+  } else if (d[1] == 0x01) {
+    w << " release";
+  } else {
+    w << " state ";
+    w.hexbyte(d[1]);
+  }
 }
 
-std::string sentmeaning(const parts& p) {
-  if (p.kind != 0) return kUnknown;
+void sentmeaning(words& w, const parts& p) {
+  if (p.kind != 0) return void(w << kUnknown);
   const auto d = p.data;
   switch (p.command) {
     case 0xB9:
-      return d.empty() ? tooshort("poll") : "poll " + number(d[0]);
+      if (d.empty()) return w.tooshort("poll");
+      w << "poll ";
+      w.number(d[0]);
+      break;
     case 0xB8:
-      return keyevent(d);
+      keyevent(w, d);
+      break;
     case 0xB3:
-      return "revision request";
+      w << "revision request";
+      break;
     case 0xB2:
-      if (d.size() < 2) return tooshort("block read");
-      return "block read: block " + number(d[0]) + ", offset " + number(d[1]);
+      if (d.size() < 2) return w.tooshort("block read");
+      w << "block read: block ";
+      w.number(d[0]) << ", offset ";
+      w.number(d[1]);
+      break;
     case 0xB1:
-      return bankwrite("memory write", d);
+      bankwrite(w, "memory write", d);
+      break;
     case 0xBC:
-      return bankwrite("configuration write", d);
+      bankwrite(w, "configuration write", d);
+      break;
     case 0xB0:
-      return download(d);
+      download(w, d);
+      break;
     default:
-      return kUnknown;
+      w << kUnknown;
   }
 }
 
-std::string ledreport(std::span<const uint8_t> d) {
-  if (d.size() < 4) return tooshort("LED report");
-  std::string keys;
+void ledreport(words& w, std::span<const uint8_t> d) {
+  if (d.size() < 4) return w.tooshort("LED report");
   int lit = 0;
+  for (int key = 0; key < kLedKeys; ++key) lit += (d[1 + key / 8] >> (key % 8)) & 1;
+  if (lit == 0) return void(w << "LED report: no key lit");
+  w << (lit == 1 ? "LED report: key " : "LED report: keys ");
+  int listed = 0;
   for (int key = 0; key < kLedKeys; ++key) {
     if (!((d[1 + key / 8] >> (key % 8)) & 1)) continue;
-    keys += (lit++ ? ", " : " ") + std::to_string(key);
+    if (listed++) w << ", ";
+    w.number(static_cast<unsigned>(key));
   }
-  if (lit == 0) return "LED report: no key lit";
-  return std::string("LED report: ") + (lit == 1 ? "key" : "keys") + keys + " lit";
+  w << " lit";
 }
 
-std::string keyboardreport(std::span<const uint8_t> d) {
-  if (d.empty()) return tooshort("display text");
-  if (d[0] == kLedReport) return ledreport(d);
-  return "display line " + number(d[0]) + ": " + quoted(d.subspan(1));
+void keyboardreport(words& w, std::span<const uint8_t> d) {
+  if (d.empty()) return w.tooshort("display text");
+  if (d[0] == kLedReport) return ledreport(w, d);
+  w << "display line ";
+  w.number(d[0]) << ": ";
+  w.quoted(d.subspan(1));
 }
 
-std::string blockreply(std::span<const uint8_t> d) {
-  if (d.size() < 10) return tooshort("block reply");
-  return "block reply: block " + number(d[0]) + ", base " + number(d[1]) + ", values " +
-         hexrun(d.subspan(2, 8));
+void blockreply(words& w, std::span<const uint8_t> d) {
+  if (d.size() < 10) return w.tooshort("block reply");
+  w << "block reply: block ";
+  w.number(d[0]) << ", base ";
+  w.number(d[1]) << ", values ";
+  w.hexrun(d.subspan(2, 8));
 }
 
-std::string revisions(std::span<const uint8_t> d) {
-  if (d.size() < 10) return tooshort("revisions");
-  return "revisions: pcb " + hexrun(d.first(2)) + ", core " + hexrun(d.subspan(2, 4)) + ", main " +
-         hexrun(d.subspan(6, 4));
+void revisions(words& w, std::span<const uint8_t> d) {
+  if (d.size() < 10) return w.tooshort("revisions");
+  w << "revisions: pcb ";
+  w.hexrun(d.first(2)) << ", core ";
+  w.hexrun(d.subspan(2, 4)) << ", main ";
+  w.hexrun(d.subspan(6, 4));
 }
 
-std::string receivedmeaning(const parts& p) {
-  if ((p.kind == 0 && p.command == 0x11) || p.kind == 6) return "cyclic message";
-  if (p.kind != 1) return kUnknown;
+void receivedmeaning(words& w, const parts& p) {
+  if ((p.kind == 0 && p.command == 0x11) || p.kind == 6) return void(w << "cyclic message");
+  if (p.kind != 1) return void(w << kUnknown);
   const auto d = p.data;
   switch (p.command) {
     case 0x01:
-      return "ignored reply";
+      w << "ignored reply";
+      break;
     case 0xB0:
-      return !d.empty() && d[0] == 0x01 ? "chunk request" : kUnknown;
+      w << (!d.empty() && d[0] == 0x01 ? "chunk request" : kUnknown);
+      break;
     case 0xB2:
-      return blockreply(d);
+      blockreply(w, d);
+      break;
     case 0xB3:
-      return revisions(d);
+      revisions(w, d);
+      break;
     case 0xB9:
-      return keyboardreport(d);
+      keyboardreport(w, d);
+      break;
     default:
-      return kUnknown;
+      w << kUnknown;
   }
 }
 
@@ -171,16 +236,23 @@ bool checksumright(std::span<const uint8_t> frame) {
 
 }  // namespace
 
-std::string q9meaning(std::span<const uint8_t> bytes, direction dir) {
+void appendmeaning(std::string& out, std::span<const uint8_t> bytes, direction dir) {
+  words w{out};
   const std::size_t n = bytes.empty() ? 0 : static_cast<std::size_t>(framedatalength(bytes[0]));
-  if (bytes.size() < n + 3) return std::string(kUnknown) + " (cut short)";
+  if (bytes.size() < n + 3) return void(w << kUnknown << " (cut short)");
   const auto frame = bytes.first(n + 3);
   parts p;
   p.kind = frameclass(frame[0]);
   p.command = frame[1];
   p.data = frame.subspan(2, n);
-  const std::string name = dir == direction::sent ? sentmeaning(p) : receivedmeaning(p);
-  return checksumright(frame) ? name : name + " (bad checksum)";
+  dir == direction::sent ? sentmeaning(w, p) : receivedmeaning(w, p);
+  if (!checksumright(frame)) w << " (bad checksum)";
+}
+
+std::string q9meaning(std::span<const uint8_t> bytes, direction dir) {
+  std::string text;
+  appendmeaning(text, bytes, dir);
+  return text;
 }
 
 }  // namespace kx90

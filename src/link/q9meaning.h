@@ -15,5 +15,7 @@ enum class direction : uint8_t { sent, received };
 // for. Reads nothing beyond bytes, whatever its header claims, and returns
 // printable ASCII only (text bytes from the keyboard are escaped).
 std::string q9meaning(std::span<const uint8_t> bytes, direction dir);
+// The same, appended to out.
+void appendmeaning(std::string& out, std::span<const uint8_t> bytes, direction dir);
 
 }  // namespace kx90

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "keys/cbsr.h"
 #include "link/frame.h"
 #include "link/traffictext.h"
 
@@ -21,11 +20,24 @@ const auto kProgramStart = std::chrono::steady_clock::now();
 
 // Each byte as two hex digits and a blank.
 void appendhex(std::string& text, std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (uint8_t b : bytes) {
-    text += cbsr::byte2hex(b);
-    text += ' ';
+    const char pair[3] = {kDigits[b >> 4], kDigits[b & 15], ' '};
+    text.append(pair, 3);
   }
 }
+
+void storemicros(std::array<uint8_t, 6>& to, uint64_t micros) {
+  for (std::size_t i = 0; i < to.size(); ++i) to[i] = static_cast<uint8_t>(micros >> (8 * i));
+}
+
+uint64_t loadmicros(const std::array<uint8_t, 6>& from) {
+  uint64_t micros = 0;
+  for (std::size_t i = from.size(); i-- > 0;) micros = micros << 8 | from[i];
+  return micros;
+}
+
+constexpr uint64_t kMicrosMask = (uint64_t{1} << 48) - 1;
 
 std::string rowtext(std::string_view prefix, std::span<const uint8_t> bytes) {
   std::string text;
@@ -47,8 +59,7 @@ trafficrows::trafficrows(microclock clock) : clock_(std::move(clock)) {}
 
 void trafficrows::add(std::span<const uint8_t> block, std::string_view prefix, direction dir) {
   record r{};
-  const uint64_t now = clock_();
-  std::memcpy(r.micros.data(), &now, sizeof now);
+  storemicros(r.micros, clock_());
   r.length = dir == direction::received ? kReceived : 0;
   const uint8_t id = block.size() <= kBytes ? prefixid(prefix) : kLong;
   if (id == kLong) return addlong(block, prefix, r);
@@ -118,8 +129,7 @@ std::string trafficrows::text(std::size_t row) const {
 uint64_t trafficrows::time(std::size_t row) const {
   const record* r = at(row);
   if (!r) return 0;
-  uint64_t micros = 0;
-  std::memcpy(&micros, r->micros.data(), sizeof micros);
+  const uint64_t micros = loadmicros(r->micros);
   return micros > origin_ ? micros - origin_ : 0;
 }
 
@@ -161,7 +171,7 @@ void trafficrows::clear() {
   std::deque<longrow>().swap(longrows_);
   std::vector<std::string>().swap(prefixes_);
   lastid_ = kNoPrefix;
-  origin_ = clock_();
+  origin_ = clock_() & kMicrosMask;
 #ifdef __GLIBC__
   // The records lie in many small blocks that the allocator would otherwise keep.
   malloc_trim(0);

@@ -59,16 +59,16 @@ class trafficrows {
   static constexpr uint8_t kReceived = 0x80;  // flag in record::length
   static constexpr uint8_t kLengthMask = 0x1F;
 
-  // 28 bytes a row: the frame itself, its length with the direction flag,
-  // which prefix it carries, and the time it was listed (bytes, so that the
-  // record needs no alignment padding).
+  // 26 bytes a row: the frame itself, its length with the direction flag,
+  // which prefix it carries, and the time it was listed in 48 bits (nearly
+  // nine years of microseconds; bytes, so that the record needs no padding).
   struct record {
     std::array<uint8_t, kBytes> bytes;
     uint8_t length;
     uint8_t prefix;
-    std::array<uint8_t, 8> micros;
+    std::array<uint8_t, 6> micros;
   };
-  static_assert(sizeof(record) == 28);
+  static_assert(sizeof(record) == 26);
 
   // A row that does not fit a record: a block longer than a frame, or a
   // prefix beyond the ids.

@@ -14,10 +14,22 @@ std::string timetext(uint64_t micros) {
 }
 
 std::string secondstext(uint64_t micros) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%" PRIu64 ".%06u", micros / 1000000,
-                static_cast<unsigned>(micros % 1000000));
+  std::string text;
+  appendseconds(text, micros);
   return text;
+}
+
+// Digits by hand: a saved log formats a million of these.
+void appendseconds(std::string& out, uint64_t micros) {
+  char digits[32];
+  char* p = digits + sizeof digits;
+  for (int i = 0; i < 6; ++i, micros /= 10) *--p = static_cast<char>('0' + micros % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+  } while (micros);
+  out.append(p, digits + sizeof digits);
 }
 
 std::string groupeddigits(uint64_t value) {

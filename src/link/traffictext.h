@@ -12,6 +12,7 @@ namespace kx90 {
 std::string timetext(uint64_t micros);
 // A time in microseconds as copied and saved: "12.345678".
 std::string secondstext(uint64_t micros);
+void appendseconds(std::string& out, uint64_t micros);
 // 1234567 as "1,234,567".
 std::string groupeddigits(uint64_t value);
 // The view's title while paused with this many rows waiting.
