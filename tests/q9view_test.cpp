@@ -244,12 +244,19 @@ TEST_F(Q9viewTest, TimesAndMeaningsAreColumnsOnRequestAndRemembered) {
   EXPECT_EQ(cells(model, 1)[0], oldest);
   EXPECT_LE(seconds(0), newesttime);
 
-  // The frame column is as wide as the longest frame, the meanings take the rest.
+  // The frame column is as wide as the longest frame, but no more than half
+  // the list; the meanings take the rest.
   QTableView& list = *view->q9list;
-  view->resize(900, 400);
-  const int framewidth = list.columnWidth(1);
-  EXPECT_GT(framewidth, list.fontMetrics().horizontalAdvance("Rx-" + QString("00 ").repeated(18)));
-  EXPECT_EQ(list.columnWidth(0) + framewidth + list.columnWidth(2), list.viewport()->width());
+  const int longest = list.fontMetrics().horizontalAdvance("Rx-" + QString("00 ").repeated(18));
+  for (const int width : {544, 1000}) {
+    view->resize(width, 400);
+    const int framewidth = list.columnWidth(1);
+    EXPECT_LE(framewidth, list.viewport()->width() / 2) << width;
+    EXPECT_EQ(list.columnWidth(0) + framewidth + list.columnWidth(2), list.viewport()->width())
+        << width;
+  }
+  EXPECT_GT(list.columnWidth(1), longest);  // at 1000, the whole frame
+  view->resize(544, 365);
 
   // A new view over the same settings starts with the same choices.
   EXPECT_TRUE(settings.getbool("q9showtimes"));

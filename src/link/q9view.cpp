@@ -304,21 +304,25 @@ void q9view::setupmenu() {
 }
 
 // The frame column stretches unless meanings follow it; then it is as wide as
-// the longest frame and the meanings take the rest.
+// the longest frame, but never more than half the list, and the meanings
+// take the rest (a clipped frame's text is in its meaning anyway).
 void q9view::sizecolumns() {
   QHeaderView* columns = q9list->horizontalHeader();
   const QFontMetrics metrics = q9list->fontMetrics();
   const int margin = 2 * (q9list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 8;
+  const int half = q9list->viewport()->width() / 2;
   for (int section = 0; section < model_->columnCount(); ++section) {
     const auto kind = model_->columnat(section);
     const bool stretch = kind == trafficmodel::column::meaning ||
                          (kind == trafficmodel::column::frame && !meaningsitem->isChecked());
     columns->setSectionResizeMode(section, stretch ? QHeaderView::Stretch : QHeaderView::Fixed);
     if (stretch) continue;
-    const QString widest = kind == trafficmodel::column::time
-                               ? QStringLiteral("+00000.000 s")
-                               : QStringLiteral("Rx-") + QStringLiteral("00 ").repeated(18);
-    columns->resizeSection(section, metrics.horizontalAdvance(widest) + margin);
+    if (kind == trafficmodel::column::time) {
+      columns->resizeSection(section, metrics.horizontalAdvance("+00000.000 s") + margin);
+    } else {
+      const QString longest = QStringLiteral("Rx-") + QStringLiteral("00 ").repeated(18);
+      columns->resizeSection(section, std::min(metrics.horizontalAdvance(longest) + margin, half));
+    }
   }
 }
 
@@ -427,6 +431,7 @@ void q9view::resizeEvent(QResizeEvent* event) {
   const int w = width();
   const int h = height();
   q9list->setGeometry(19, 14, std::max(0, w - 39), std::max(0, h - 64));
+  sizecolumns();
   BevelButton2->move(w - 182, h - 38);
   BevelButton1->move(w - 93, h - 38);
 }
