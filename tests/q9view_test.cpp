@@ -144,6 +144,22 @@ TEST_F(Q9viewTest, ABurstReachesTheListInOneInsertionNewestFirst) {
   EXPECT_EQ(list.indexAt(QPoint(2, 2)).row(), 0);
 }
 
+// Rows drawn straight from the font's glyphs look as the standard item
+// drawing would (glyph edges may differ by a shade).
+void expectstandardlook(QTableView& list) {
+  const QImage fast = list.viewport()->grab().toImage();
+  QStyledItemDelegate standard;
+  QAbstractItemDelegate* own = list.itemDelegate();
+  list.setItemDelegate(&standard);
+  const QImage plain = list.viewport()->grab().toImage();
+  list.setItemDelegate(own);
+  ASSERT_EQ(fast.size(), plain.size());
+  int differ = 0;
+  for (int y = 0; y < fast.height(); ++y)
+    for (int x = 0; x < fast.width(); ++x) differ += fast.pixel(x, y) != plain.pixel(x, y);
+  EXPECT_LT(differ, fast.width() * fast.height() / 100);
+}
+
 TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
   EXPECT_EQ(view->windowTitle(), "Q9 Communications View");
   view->show();
@@ -172,20 +188,9 @@ TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
   EXPECT_EQ(list.rowHeight(39), first.height());
   EXPECT_GE(first.height(), list.fontMetrics().height());
 
-  // Rows drawn straight from the font's glyphs look as the standard item
-  // drawing would, selection included (glyph edges may differ by a shade).
+  // Selection included.
   list.selectRow(3);
-  const QImage fast = list.viewport()->grab().toImage();
-  QStyledItemDelegate standard;
-  QAbstractItemDelegate* own = list.itemDelegate();
-  list.setItemDelegate(&standard);
-  const QImage plain = list.viewport()->grab().toImage();
-  list.setItemDelegate(own);
-  ASSERT_EQ(fast.size(), plain.size());
-  int differ = 0;
-  for (int y = 0; y < fast.height(); ++y)
-    for (int x = 0; x < fast.width(); ++x) differ += fast.pixel(x, y) != plain.pixel(x, y);
-  EXPECT_LT(differ, fast.width() * fast.height() / 100);
+  expectstandardlook(list);
 
   // The list follows every edge, Clear and Close the right and bottom ones.
   view->resize(700, 500);
@@ -256,6 +261,10 @@ TEST_F(Q9viewTest, TimesAndMeaningsAreColumnsOnRequestAndRemembered) {
         << width;
   }
   EXPECT_GT(list.columnWidth(1), longest);  // at 1000, the whole frame
+  // Times and meanings too, with a selected row and the list's focus.
+  list.selectRow(1);
+  list.setFocus();
+  expectstandardlook(list);
   view->resize(544, 365);
 
   // A new view over the same settings starts with the same choices.

@@ -39,7 +39,7 @@ class rowdelegate : public QStyledItemDelegate {
     row.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
+    if (!plain(row)) style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
     const bool selected = row.state & QStyle::State_Selected;
     painter->setPen(
         row.palette.color(row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
@@ -52,6 +52,15 @@ class rowdelegate : public QStyledItemDelegate {
   }
 
  private:
+  // A cell that is neither selected nor current nor under the mouse and has
+  // no background of its own: the style draws nothing for it but its text.
+  static bool plain(const QStyleOptionViewItem& row) {
+    constexpr auto kMarked =
+        QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+    return !(row.state & kMarked) && row.backgroundBrush.style() == Qt::NoBrush &&
+           !(row.features & QStyleOptionViewItem::Alternate);
+  }
+
   bool drawglyphs(QPainter& painter, const QFont& font, const QRect& area,
                   const QString& text) const {
     if (!font_ || font != *font_) {
