@@ -88,6 +88,7 @@ void app::Event_Open() {
   });
   q9serial1_.init();
   q9view_ = std::make_unique<q9view>(sr_, settings_);
+  q9view_->setsaving(dialogs_, boxes_, [this] { return q9serial1_.portname; });
   q9view_->show();
   q9view_->hide();
   sr_.attachview(q9view_.get());
