@@ -14,6 +14,7 @@
 
 #include "keys/cbsr.h"
 #include "settings/atomicfile.h"
+#include "settings/bytemark.h"
 
 namespace kx90::keyfile {
 
@@ -115,6 +116,8 @@ void linereader::finish() {
 void linereader::endline() {
   std::string line;
   line.swap(line_);
+  if (firstline_) dropbytemark(line);
+  firstline_ = false;
   if (!stopped_) apply(std::move(line));
 }
 

@@ -20,6 +20,8 @@ namespace {
 constexpr std::string_view kTempLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kTempSuffix = 6;
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
 
 bool writeall(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -66,10 +68,16 @@ void syncfolder(const fs::path& folder) {
 }  // namespace
 
 fs::path resolved(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_symlink(file, error)) return file;
-  const fs::path target = fs::weakly_canonical(file, error);
-  return error ? file : target;
+  // Followed link by link, so that a link whose file does not exist yet still creates it there.
+  fs::path path = file;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(path, error)) return path;
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) return path;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return file;  // a loop of links names no file
 }
 
 int replace(const fs::path& file, std::string_view data) {

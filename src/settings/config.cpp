@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "settings/atomicfile.h"
+#include "settings/bytemark.h"
 
 namespace kx90 {
 
@@ -106,15 +107,6 @@ bool readTable(const std::filesystem::path& file, Table& table) {
   return ok;
 }
 
-// A byte-order mark that an editor put before the first line is not part of the first key. Every
-// leading mark goes, so that what the store writes reads back the same.
-void dropByteOrderMarks(std::string& first) {
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  size_t marks = 0;
-  while (std::string_view(first).substr(marks, kMark.size()) == kMark) marks += kMark.size();
-  first.erase(0, marks);
-}
-
 }  // namespace
 
 config::config(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -134,7 +126,10 @@ void config::initconfig(const std::string& base) {
   const std::filesystem::path target = atomicfile::resolved(filename_);
   if (target != filename_) atomicfile::removeleftovers(target);
   if (!readTable(filename_, parray_)) parray_ = {};
-  dropByteOrderMarks(parray_[0]);
+  // A mark an editor put before the first line is not part of the first key. Every leading mark
+  // goes, so that what the store writes reads back the same.
+  while (dropbytemark(parray_[0])) {
+  }
 }
 
 int config::findconfig(const std::string& key) {
