@@ -247,6 +247,10 @@ TEST(KxDialogs, ProposeTheNameAndTitleOfTheMq7Setting) {
     EXPECT_EQ(r.typetitle, "kx90");
     EXPECT_EQ(r.extension, "kxk");
   }
+  // The save dialog adds the extension itself, so its question about replacing a file names the
+  // file that is written.
+  EXPECT_EQ(dialogs.saved[0].defaultsuffix, "kxk");
+  EXPECT_EQ(dialogs.opened[0].defaultsuffix, "");
   EXPECT_EQ(dialogs.opened[1].title, "Select a MQ-7  file");
   EXPECT_EQ(dialogs.opened[1].proposedname, "mq7.kxk");
 }
