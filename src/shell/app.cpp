@@ -2,6 +2,7 @@
 #include "shell/app.h"
 
 #include <QAction>
+#include <QTimer>
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
@@ -36,6 +37,10 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       sr_(q9serial1_),
       chooser_(serial_, settings_, q9serial1_) {
   application_.setmessageboxes(&boxes_);
+  // A burst of changes (a key table read, a key file loaded) costs one write of the settings.
+  const auto flush = [this] { settings_.flush(); };
+  settings_.setflushsoon([this, flush] { QTimer::singleShot(0, &settingsflush_, flush); });
+  QObject::connect(&application_, &QCoreApplication::aboutToQuit, &settingsflush_, flush);
 }
 
 // The windows go before the link and the protocol module: nothing may call
@@ -78,8 +83,7 @@ void app::Event_Open() {
   sr_.attachview(q9view_.get());
   configw_->init();
   main_->Setkbd(settings_.getint("keyboard"));
-  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_,
-                                   q9serial1_);
+  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_);
   main_->setprefs(prefw_.get());
   prefw_->loadkbdfile = [this] { main_->Fileload(); };
   prefw_->Event_Open();
