@@ -112,7 +112,11 @@ bool readTable(const std::filesystem::path& file, Table& table) {
 config::config(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 config::~config() {
-  flush();
+  // Nothing may escape a destructor; a change that cannot be written now is lost either way.
+  try {
+    flush();
+  } catch (...) {
+  }
 }
 
 void config::initconfig(const std::string& base) {
