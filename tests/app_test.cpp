@@ -25,6 +25,25 @@ struct AppTest : ::testing::Test {
   }
 };
 
+// Start-up runs before the event loop; an offset beyond the unit's block in
+// the definitions file is reported there as anywhere else, and the program
+// comes up whole.
+TEST(AppStartUp, ABadDefinitionsFileIsReportedAndTheProgramRuns) {
+  testing::tempfolder folder;
+  std::ofstream(folder.path() / "kx90.cbf") << "[UNIT]\n70\tA\t0\tx\ty\n71\tB\t0\tx\n"
+                                               "72\tC\t0\tx\n73\tD\t0\tx\n74\tE\t0\tx\n[END]\n";
+  testing::recordingboxes boxes;
+  auto program = std::make_unique<app>(
+      *static_cast<kxapp*>(QCoreApplication::instance()), folder.path(), std::vector<std::string>{},
+      appplatform{.boxes = &boxes, .programfolder = folder.path()});
+  program->start();
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{kxapp::kOutOfBounds});
+  EXPECT_TRUE(program->mainwindow().isVisible());
+  EXPECT_EQ(program->mainwindow().controller().tmode, panelcontroller::kConfigBlock0);
+  program->ViewPrefw_Action();
+  EXPECT_TRUE(program->preferences().isVisible());
+}
+
 TEST_F(AppTest, WithoutASettingsFileThePanelIsAsCreated) {
   start();
   auto& m = program->mainwindow();
@@ -54,6 +73,7 @@ TEST_F(AppTest, StoredModelAndKeyCodesAreRestored) {
 TEST_F(AppTest, ViewMenuCommands) {
   start();
   auto& c = program->mainwindow().controller();
+  c.tmode = panelcontroller::kIdle;  // the start-up configuration read is over
   program->ViewPrefw_Action();
   EXPECT_TRUE(program->preferences().isVisible());
   EXPECT_EQ(c.tmode, panelcontroller::kRevisions);

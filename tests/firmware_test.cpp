@@ -141,7 +141,7 @@ TEST_F(FirmwareTest, EnableNeedsAnOpenPortAndQueuesTheEnterDownloadFrame) {
 
   portopen = true;
   EXPECT_TRUE(fw.kenabsw_Action());
-  EXPECT_EQ(testing::tohex(sr.q9next), "01 B0 00 B1");
+  EXPECT_EQ(testing::tohex(sr.q9next.back()), "01 B0 00 B1");
   EXPECT_TRUE(sent().empty());  // it waits for the next idle tick
 }
 

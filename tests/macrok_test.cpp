@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -299,11 +300,11 @@ TEST_F(MacrokTest, PlainClickQueuesPressTogglesLedAndReleasesOnlyWithLed) {
   key.lit = false;
   QTest::mousePress(&key, Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_TRUE(link.frames.empty());  // deferred to the next idle tick
-  EXPECT_EQ(tohex(sr.q9next), "02 B8 05 00 BF");
+  EXPECT_EQ(tohex(sr.q9next.back()), "02 B8 05 00 BF");
   EXPECT_TRUE(key.lit);
   sr.buildrq(false);
   QTest::mouseRelease(&key, Qt::LeftButton, {}, QPoint(30, 30));
-  EXPECT_EQ(tohex(sr.q9next), "02 B8 05 01 C0");
+  EXPECT_EQ(tohex(sr.q9next.back()), "02 B8 05 01 C0");
   sr.buildrq(false);
   EXPECT_EQ(link.frames, (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0"}));
   EXPECT_EQ(owner.calls, std::vector<std::string>{"action macrokey5"});
@@ -496,6 +497,50 @@ TEST_F(MacrokTest, UnchangedLedOrCaptionCostsNoRepaint) {
   key.setcaption("Prev cue");
   EXPECT_TRUE(testing::waitfor([&] { return counter.paints > 0; }));
   key.hide();
+}
+
+// Whatever takes the mouse from a held key, the keyboard gets the release
+// once, before anything else can happen, and the late button-up adds none.
+TEST(MacrokHeld, EveryPressThatWentOutGetsItsRelease) {
+  struct taker {
+    const char* name;
+    std::function<void(QWidget& top, macrok& key)> take;
+  };
+  const std::vector<taker> takers = {
+      {"right click opens the editor",
+       [](QWidget&, macrok& key) { QTest::mousePress(&key, Qt::RightButton, {}, QPoint(9, 9)); }},
+      {"window hidden", [](QWidget& top, macrok&) { top.hide(); }},
+      {"modal window blocks it",
+       [](QWidget& top, macrok&) {
+         QEvent blocked(QEvent::WindowBlocked);
+         QCoreApplication::sendEvent(&top, &blocked);
+       }},
+      {"window deactivated",
+       [](QWidget& top, macrok&) {
+         QEvent off(QEvent::WindowDeactivate);
+         QCoreApplication::sendEvent(&top, &off);
+       }},
+  };
+  for (const auto& t : takers) {
+    SCOPED_TRACE(t.name);
+    tempfolder folder;
+    config settings{folder.path()};
+    settings.initconfig("KX-90");
+    recordingwriter link;
+    q9sr sr{link};
+    ownerlog owner;
+    QWidget top;
+    auto* key = new macrok(sr, settings, "macrokey", 5, &top);
+    key->setowner(&owner);
+    key->resize(65, 65);
+    top.show();
+    QTest::mousePress(key, Qt::LeftButton, {}, QPoint(9, 9));
+    t.take(top, *key);
+    EXPECT_EQ(sr.q9next.size(), 2u);  // the release is queued before the editor opens
+    QTest::mouseRelease(key, Qt::LeftButton, {}, QPoint(9, 9));
+    while (!sr.q9next.empty()) sr.buildrq(true);
+    EXPECT_EQ(link.frames, (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0"}));
+  }
 }
 
 }  // namespace

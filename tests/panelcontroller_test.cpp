@@ -199,6 +199,32 @@ TEST_F(PanelControllerTest, RevisionModeSendsOneRequestThenPolls) {
   EXPECT_EQ(pc.tindex, 0);
 }
 
+// Opening the preferences asks for the revisions; a key write running then
+// finishes first, while a transfer the user starts still replaces the running one.
+TEST_F(PanelControllerTest, RevisionRequestWaitsForTheRunningTransfer) {
+  unlock();
+  pc.kmax = 25;
+  pc.Writekeys();
+  tick(3);
+  pc.Readrevisions();
+  std::vector<std::string> want;
+  for (int key = 3; key <= 25; ++key) want.push_back(keywrite(key));
+  want.push_back("00 B3 B3");
+  want.push_back("01 B9 01 BB");
+  EXPECT_EQ(tick(25), want);
+
+  pc.Readconfig();
+  pc.Readrevisions();
+  tick(2);
+  pc.Readkeys();
+  const auto frames = tick(5);
+  EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 4),
+            (std::vector<std::string>{keyread(0), keyread(8), keyread(16), keyread(24)}));
+  EXPECT_EQ(frames.at(4), "00 B3 B3");
+  pc.Readrevisions();  // idle: at once
+  EXPECT_EQ(tick(1), std::vector<std::string>{"00 B3 B3"});
+}
+
 TEST_F(PanelControllerTest, UnknownModeSendsNothingAndReturnsToIdle) {
   for (int mode : {8, -1, 1000}) {
     SCOPED_TRACE(mode);

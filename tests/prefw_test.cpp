@@ -203,7 +203,7 @@ TEST_F(PrefwTest, FirmwareGroupShowsTheDownload) {
   QTest::mouseClick(window->kenabsw(), Qt::LeftButton);
   EXPECT_FALSE(window->kenabsw()->isEnabled());
   EXPECT_TRUE(window->kfile()->isEnabled());
-  EXPECT_EQ(testing::tohex(sr.q9next), "01 B0 00 B1");
+  EXPECT_EQ(testing::tohex(sr.q9next.back()), "01 B0 00 B1");
 
   const fs::path bin = folder.path() / "fw.bin";
   std::ofstream(bin, std::ios::binary) << "0123456789";

@@ -59,19 +59,39 @@ TEST_F(Q9srTest, PollSequenceRunsOneToTenThenZero) {
   EXPECT_EQ(link.frames[21], "01 B9 00 BA");
 }
 
-TEST_F(Q9srTest, DeferredSlotHoldsOneFrameAndReplacesPoll) {
+TEST_F(Q9srTest, DeferredFramesGoOutInOrderOneATickBeforePolls) {
   sr.q9kdown(5);
   sr.buildrq(false);
   sr.q9kdown(5);
-  sr.q9kup(5);  // replaces the press
+  sr.q9kup(5);  // a quick click: both go out, the press first
+  sr.buildrq(true);
   sr.buildrq(true);
   sr.buildrq(true);  // nothing pending, poll suppressed
   sr.q9initdown();
   sr.buildrq(false);
   sr.buildrq(false);
-  EXPECT_EQ(link.frames, (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0",
-                                                   "01 B0 00 B1", "01 B9 01 BB"}));
+  EXPECT_EQ(link.frames,
+            (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 00 BF", "02 B8 05 01 C0",
+                                      "01 B0 00 B1", "01 B9 01 BB"}));
   EXPECT_TRUE(sr.q9next.empty());
+}
+
+// The queue is bounded; a press it has no room for is dropped with its
+// release, while every press that was queued keeps room for its release.
+TEST_F(Q9srTest, DeferredQueueIsBoundedAndNeverLosesAReleaseOfAQueuedPress) {
+  for (size_t i = 0; i < q9sr::kMaxDeferred; ++i) sr.q9kdown(static_cast<int>(i));
+  sr.q9kdown(40);  // no room
+  EXPECT_EQ(sr.q9next.size(), q9sr::kMaxDeferred);
+  sr.q9kup(40);
+  for (size_t i = 0; i < q9sr::kMaxDeferred; ++i) sr.q9kup(static_cast<int>(i));
+  EXPECT_EQ(sr.q9next.size(), 2 * q9sr::kMaxDeferred);
+  for (size_t i = 0; i < 2 * q9sr::kMaxDeferred; ++i) sr.buildrq(true);
+  ASSERT_EQ(link.frames.size(), 2 * q9sr::kMaxDeferred);
+  EXPECT_EQ(link.frames.back(), "02 B8 1F 01 DA");
+  for (const auto& f : link.frames) EXPECT_EQ(f.find("02 B8 28"), std::string::npos);
+  sr.q9kdown(40);  // room again: key 40 works as before
+  sr.q9kup(40);
+  EXPECT_EQ(sr.q9next.size(), 2u);
 }
 
 TEST_F(Q9srTest, ViewListsWrittenFramesAndPollsOnlyWhenCyclicShown) {

@@ -1,4 +1,4 @@
-// Request frames, the checksum, the deferred slot and the poll sequence.
+// Request frames, the checksum, the deferred queue and the poll sequence.
 #include "link/q9sr.h"
 
 namespace kx90 {
@@ -44,8 +44,10 @@ void q9sr::q9write(const frame& f) {
 void q9sr::sendnow(frame f) {
   q9write(f);
 }
-void q9sr::defer(frame f) {
-  q9next = std::move(f);
+bool q9sr::defer(frame f, size_t limit) {
+  if (q9next.size() >= limit) return false;
+  q9next.push_back(std::move(f));
+  return true;
 }
 
 void q9sr::rqconfig(int block, int offset) {
@@ -78,16 +80,23 @@ void q9sr::q9initdown() {
   defer(build(kDownload, {0x00}));
 }
 void q9sr::q9kdown(int key) {
-  defer(build(kKey, {low8(key), 0x00}));
+  droppedpress_[low8(key)] = !defer(build(kKey, {low8(key), 0x00}));
 }
+
+// A press that went out (or waits) must be followed by its release, or the
+// keyboard keeps the key down; the release may use the room kept for it.
 void q9sr::q9kup(int key) {
-  defer(build(kKey, {low8(key), 0x01}));
+  if (droppedpress_[low8(key)]) {
+    droppedpress_[low8(key)] = false;
+    return;
+  }
+  defer(build(kKey, {low8(key), 0x01}), 2 * kMaxDeferred);
 }
 
 void q9sr::buildrq(bool suppresspoll) {
   if (!q9next.empty()) {
-    frame pending;
-    pending.swap(q9next);
+    const frame pending = std::move(q9next.front());
+    q9next.pop_front();
     q9write(pending);
     return;
   }

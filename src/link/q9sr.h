@@ -1,10 +1,12 @@
 // The protocol module: builds every request frame with its checksum, sends it
-// now or through the one-frame deferred slot, and holds the state that the
+// now or through the deferred queue, and holds the state that the
 // dispatcher, the panel, the setup window and the firmware download share.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <memory>
 
@@ -36,16 +38,21 @@ class q9sr {
   void q9restart();
   void q9reset();
 
-  // Requests left in the deferred slot for the next idle tick.
+  // Requests left for the idle ticks, one a tick, in the order they came.
+  // A quick click's press and release both reach the keyboard this way.
   void q9initdown();
   void q9kdown(int key);
   void q9kup(int key);
 
-  // One idle tick: the deferred frame if any, else a poll unless suppressed.
+  // One idle tick: the oldest deferred frame if any, else a poll unless suppressed.
   void buildrq(bool suppresspoll);
 
+  // At most this many frames wait; beyond it a new one is dropped, except
+  // the release of a key whose press is on its way.
+  static constexpr size_t kMaxDeferred = 32;
+
   // Module state shared for the whole run.
-  frame q9next;
+  std::deque<frame> q9next;
   int32_t rqcount = 0;
   bool showcyclic = false;
   std::array<uint8_t, 4> leddata{};
@@ -58,10 +65,12 @@ class q9sr {
 
  private:
   void sendnow(frame f);
-  void defer(frame f);
+  bool defer(frame f, size_t limit = kMaxDeferred);
 
   linkwriter& link_;
   trafficlog* view_ = nullptr;
+  // Keys whose press was dropped: their release is dropped too.
+  std::bitset<256> droppedpress_;
 };
 
 }  // namespace kx90

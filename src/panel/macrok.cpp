@@ -231,16 +231,50 @@ void macrok::Event_MouseUp() {
 // The right button is the contextual click on a Linux desktop; other buttons do nothing.
 void macrok::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    releasedue_ = Event_MouseDown(false);
+    if (Event_MouseDown(false)) holdrelease();
   } else if (event->button() == Qt::RightButton) {
+    // The editor it may open takes the mouse: the held key is let go first.
+    releaseheld();
     Event_MouseDown(true);
   }
 }
 
 void macrok::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !releasedue_) return;
+  if (event->button() == Qt::LeftButton) releaseheld();
+}
+
+// A key that went down on the keyboard must come up again even when the
+// button's release never reaches us: a modal window, a lost grab or a
+// hidden window takes the mouse away, so any of these lets the key go.
+void macrok::holdrelease() {
+  releasedue_ = true;
+  if (QWidget* top = window(); top != this) top->installEventFilter(this);
+}
+
+void macrok::releaseheld() {
+  if (!releasedue_) return;
   releasedue_ = false;
+  if (QWidget* top = window(); top != this) top->removeEventFilter(this);
   Event_MouseUp();
+}
+
+void macrok::hideEvent(QHideEvent* event) {
+  releaseheld();
+  QWidget::hideEvent(event);
+}
+
+bool macrok::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::UngrabMouse:
+      releaseheld();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kx90

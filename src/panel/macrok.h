@@ -101,9 +101,13 @@ class macrok : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void repaintkey() { update(); }
+  void holdrelease();
+  void releaseheld();
 
   q9sr& sr_;
   config& settings_;

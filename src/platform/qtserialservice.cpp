@@ -34,17 +34,28 @@ parity fromqt(QSerialPort::Parity p) {
 qtserialservice::qtserialservice(std::vector<std::string> extraports, std::function<int()> simmodel,
                                  QObject* parent)
     : QObject(parent), extraports_(std::move(extraports)), simmodel_(std::move(simmodel)) {
-  sim_.dataavailable = [this] {
-    if (dataavailable_) dataavailable_();
-  };
-  connect(&port_, &QSerialPort::readyRead, this, [this] {
-    if (dataavailable_) dataavailable_();
-  });
+  sim_.dataavailable = [this] { notifydata(); };
+  connect(&port_, &QSerialPort::readyRead, this, &qtserialservice::notifydata);
   connect(&port_, &QSerialPort::errorOccurred, this, &qtserialservice::failed);
 }
 
 qtserialservice::~qtserialservice() {
   port_.close();
+}
+
+// An exception unwinding through QSerialPort's readyRead emission leaves the
+// port reading the tty but never notifying again, so a failing handler is
+// caught here and its error raised again from a queued call, where the
+// application's handler reports it and the port carries on.
+void qtserialservice::notifydata() {
+  if (!dataavailable_) return;
+  try {
+    dataavailable_();
+  } catch (...) {
+    QMetaObject::invokeMethod(
+        this, [error = std::current_exception()] { std::rethrow_exception(error); },
+        Qt::QueuedConnection);
+  }
 }
 
 std::vector<std::string> qtserialservice::portnames() {

@@ -53,6 +53,7 @@ class qtserialservice : public QObject, public serialservice {
   };
 
   void apply();
+  void notifydata();
   void failed(QSerialPort::SerialPortError error);
 
   std::vector<std::string> extraports_;

@@ -35,7 +35,8 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       serial_(std::move(extraports), [this] { return settings_.getint("keyboard"); }),
       q9serial1_(serial_, settings_, boxes_),
       sr_(q9serial1_),
-      chooser_(serial_, settings_, q9serial1_) {
+      chooser_(serial_, settings_, q9serial1_),
+      programfolder_(std::move(platform.programfolder)) {
   application_.setmessageboxes(&boxes_);
   // A burst of changes (a key table read, a key file loaded) costs one write of the settings.
   const auto flush = [this] { settings_.flush(); };
@@ -52,14 +53,26 @@ app::~app() {
   sr_.attachview(nullptr);
 }
 
+// Start-up runs before the event loop, where the application's handler does
+// not reach; each step is guarded as an event handler would be, so a bad
+// definitions file or setting ends that step only and the program goes on.
+void app::step(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    application_.Event_UnhandledException(std::current_exception());
+  }
+}
+
 void app::start() {
-  settings_.initconfig("KX-90");
+  step([this] { settings_.initconfig("KX-90"); });
   // The macro editor exists before the definitions file is read: its macro
   // lines go straight into the editor's list.
   macrow_ = std::make_unique<macrow>(settings_, screens_);
   configw_ = std::make_unique<Configw>(sr_, settings_, boxes_, screens_, *macrow_);
-  configw_->load();
-  macrow_->Setgroup();
+  if (!programfolder_.empty()) configw_->programfolder = programfolder_;
+  step([this] { configw_->load(); });
+  step([this] { macrow_->Setgroup(); });
   main_ = std::make_unique<main>(sr_, settings_, boxes_);
   main_->setwindows(configw_.get(), macrow_.get());
   main_->setdialogs(dialogs_);
@@ -67,26 +80,28 @@ void app::start() {
   buildmenus(*main_->menuBar());
   q9serial1_.parseinput = [this](framebuffer& f) { parseq9(sr_, *main_, f); };
   q9serial1_.newname = [this](const std::string&) { main_->Readkeys(); };
-  main_->openkeys();
+  step([this] { main_->openkeys(); });
   main_->show();
   Event_Open();
 }
 
 // The main window's open handler.
 void app::Event_Open() {
-  configw_->show();
-  configw_->hide();
+  step([this] {
+    configw_->show();
+    configw_->hide();
+  });
   q9serial1_.init();
   q9view_ = std::make_unique<q9view>(sr_, settings_);
   q9view_->show();
   q9view_->hide();
   sr_.attachview(q9view_.get());
-  configw_->init();
-  main_->Setkbd(settings_.getint("keyboard"));
+  step([this] { configw_->init(); });
+  step([this] { main_->Setkbd(settings_.getint("keyboard")); });
   prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_);
   main_->setprefs(prefw_.get());
   prefw_->loadkbdfile = [this] { main_->Fileload(); };
-  prefw_->Event_Open();
+  step([this] { prefw_->Event_Open(); });
   main_->controller().Readconfig();
 }
 
@@ -96,7 +111,7 @@ void app::ViewPrefw_Action() {
     return;
   }
   prefw_->show();
-  main_->controller().tmode = panelcontroller::kRevisions;
+  main_->controller().Readrevisions();
 }
 
 void app::ViewSetupMenu_Action() {

@@ -4,6 +4,7 @@
 
 #include <QMenuBar>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "keys/macrow.h"
@@ -30,6 +31,8 @@ struct appplatform {
   messageboxes* boxes = nullptr;
   filedialogs* dialogs = nullptr;
   kx90::screens* screenset = nullptr;
+  // Where the definitions file is looked up; empty: beside the program.
+  std::filesystem::path programfolder{};
 };
 
 class app {
@@ -61,6 +64,7 @@ class app {
  private:
   void buildmenus(QMenuBar& bar);
   void Event_Open();
+  void step(const std::function<void()>& work);
 
   kxapp& application_;
   config settings_;
@@ -81,6 +85,7 @@ class app {
   std::unique_ptr<main> main_;
   std::unique_ptr<q9view> q9view_;
   std::unique_ptr<prefw> prefw_;
+  std::filesystem::path programfolder_;
 };
 
 }  // namespace kx90

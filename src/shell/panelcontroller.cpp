@@ -21,6 +21,10 @@ void panelcontroller::start(int32_t mode) {
 void panelcontroller::finish(int32_t next) {
   tindex = 0;
   tmode = next;
+  if (tmode == kIdle && revisionsdue_) {
+    revisionsdue_ = false;
+    tmode = kRevisions;
+  }
 }
 
 void panelcontroller::Timer1_Action() {
@@ -77,6 +81,14 @@ void panelcontroller::Writekeys() {
 
 void panelcontroller::Readconfig() {
   start(kConfigBlock0);
+}
+
+void panelcontroller::Readrevisions() {
+  if (tmode == kIdle) {
+    start(kRevisions);
+  } else {
+    revisionsdue_ = true;
+  }
 }
 
 void panelcontroller::UpdLED() {

@@ -56,6 +56,10 @@ class panelcontroller {
   void Readkeys();
   void Writekeys();
   void Readconfig();
+  // Asks for the keyboard's revisions on the next tick, or once a running
+  // transfer has finished: cutting a key write short would leave the
+  // keyboard with half a table.
+  void Readrevisions();
 
   void UpdLED();
   void lcddata(int line, const std::string& text);
@@ -82,6 +86,7 @@ class panelcontroller {
   void finish(int32_t next);
   void showline(int cell, const std::string& text);
 
+  bool revisionsdue_ = false;
   q9sr& sr_;
   panelhost& host_;
   messageboxes& boxes_;

@@ -60,5 +60,40 @@ TEST_F(AppE2e, GraphicModelShowsTheTimecodeRegrouped) {
   }));
 }
 
+// A keyboard reply whose slice runs past its block: the handler's error is
+// reported once and the link goes on dispatching every later frame.
+TEST_F(AppE2e, AFrameThatFailsNeverStopsTheLink) {
+  start(0);
+  ASSERT_TRUE(settled());
+  auto reply = [](std::vector<uint8_t> data) {
+    frame f{static_cast<uint8_t>(0x10 | data.size()), 0xB2};
+    f.insert(f.end(), data.begin(), data.end());
+    q9sr::appendsum(f);
+    return f;
+  };
+  auto& sr = program->protocol();
+  keyboard->inject(reply({0, 60, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
+  ASSERT_TRUE(waitfor([&] { return !boxes.texts.empty(); }));
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"An OutOfBounds Exception error has occurred!"});
+  EXPECT_EQ(sr.uconfig[60], 0x11);
+  EXPECT_EQ(sr.uconfig[64], 0x15);
+
+  keyboard->inject(reply({1, 0, 40, 41, 42, 43, 44, 45, 46, 47}));
+  keyboard->inject(reply({0, 40, 1, 2, 3, 4, 5, 6, 7, 8}));
+  frame revision{0x1A, 0xB3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  q9sr::appendsum(revision);
+  keyboard->inject(revision);
+  EXPECT_TRUE(waitfor([&] { return program->mainwindow().macrokey(7)->tag == 47; }));
+  EXPECT_TRUE(waitfor([&] { return sr.uconfig[47] == 8; }));
+  EXPECT_TRUE(waitfor(
+      [&] { return program->preferences().mainrev()->text() == "main rev - 07 08 09 0A "; }));
+  EXPECT_EQ(boxes.texts.size(), 1u);
+  // Clicks still reach the keyboard and its reports still light the keys.
+  macrok* key = program->mainwindow().macrokey(5);
+  QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(30, 30));
+  key->setlit(false);
+  EXPECT_TRUE(waitfor([&] { return key->lit; }, 2000));
+}
+
 }  // namespace
 }  // namespace kx90

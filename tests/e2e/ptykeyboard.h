@@ -61,6 +61,12 @@ class ptykeyboard {
     slave_ = -1;
   }
 
+  // Puts bytes on the line as they are, beside the keyboard's own replies.
+  void inject(const std::vector<uint8_t>& bytes) {
+    if (master_ >= 0 && ::write(master_, bytes.data(), bytes.size()) > 0)
+      sent.insert(sent.end(), bytes.begin(), bytes.end());
+  }
+
   sim::q9emu keyboard;
   std::string path;
   std::vector<uint8_t> sent;   // every byte put on the line, in order
