@@ -124,6 +124,7 @@ TEST_F(AppTest, ChoosingAModelInThePreferencesLaysOutAndStoresIt) {
   start();
   program->preferences().rb1(1)->click();
   EXPECT_EQ(program->mainwindow().windowTitle(), "MQ-90usb");
+  QCoreApplication::processEvents();  // the settings are written on the next turn
   std::ifstream ini(folder.path() / "KX-90.ini");
   std::string text((std::istreambuf_iterator<char>(ini)), {});
   EXPECT_NE(text.find("keyboard\n1\n"), std::string::npos);
@@ -227,6 +228,7 @@ TEST_F(AppFileTest, LoadGivesTheKeysTheirCodesAndSwitchesTheModel) {
   EXPECT_EQ(panel.macrokey(4)->caption, "Macro?");
   EXPECT_TRUE(boxes.texts.empty());  // the model was already chosen
   EXPECT_EQ(dialogs.opened.at(0).title, "Select a KX-90 file");
+  QCoreApplication::processEvents();
   EXPECT_NE(contents(folder.path() / "KX-90.ini").find("macrokey3\n17\n"), std::string::npos);
 
   dialogs.answers = {folder.path() / "other.kxk"};
@@ -244,6 +246,40 @@ TEST_F(AppFileTest, LoadGivesTheKeysTheirCodesAndSwitchesTheModel) {
   }
   EXPECT_EQ(panel.macrokey(3)->tag, 17);
   EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// However many keys a file gives their codes, the settings file is written once, on the next
+// turn of the event loop; a change still pending is written on quitting and when the program ends.
+TEST_F(AppFileTest, ALoadedKeyFileReachesTheSettingsFileInOneWrite) {
+  start("keyboard\n1\n");
+  QCoreApplication::processEvents();
+  std::string table;
+  for (int k = 0; k < 40; ++k)
+    table += "key\t" + std::to_string(k) + "\t" + std::to_string(k + 1) + "\n";
+  std::ofstream(folder.path() / "forty.kxk") << table << "kbd\t1\n";
+  const auto stored = [&](int key) {
+    config reread(folder.path());
+    reread.initconfig("KX-90");
+    return reread.getint0("macrokey" + std::to_string(key));
+  };
+
+  config& settings = program->settings();
+  const int before = settings.rewrites();
+  dialogs.answers = {folder.path() / "forty.kxk"};
+  program->FileLoad_Action();
+  EXPECT_EQ(settings.getint0("macrokey39"), 40);
+  EXPECT_EQ(settings.rewrites(), before);
+  EXPECT_EQ(stored(39), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.rewrites(), before + 1);
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(stored(k), k + 1) << k;
+
+  program->mainwindow().macrokey(0)->settag(77);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+  EXPECT_EQ(stored(0), 77);
+  program->mainwindow().macrokey(0)->settag(78);
+  program.reset();
+  EXPECT_EQ(stored(0), 78);
 }
 
 }  // namespace

@@ -80,6 +80,15 @@ TEST(Cbfload, SortsLinesBySection) {
        .file = "[UNIT]\r\na\rb\n\r\nc\r[IFACE]\r\ni",
        .unit = {"a", "b", "c"},
        .iface = {"i"}},
+      {.name = "a byte-order mark before the first header is skipped",
+       .file = "\xEF\xBB\xBF[UNIT]\nu1\n",
+       .unit = {"u1"}},
+      {.name = "only before the first line",
+       .file = "[UNIT]\n\xEF\xBB\xBFu1\n",
+       .unit = {"\xEF\xBB\xBFu1"}},
+      {.name = "a mark alone on the first line is a blank line",
+       .file = "\xEF\xBB\xBF\r\n[IFACE]\ni\n",
+       .iface = {"i"}},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.file);
