@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShowEvent>
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
@@ -63,10 +64,15 @@ QFont cellfont() {
   return f;
 }
 
+// Close and minimise, no maximise: the panel has a fixed size.
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint;
+
 }  // namespace
 
 main::main(q9sr& sr, config& settings, messageboxes& boxes)
-    : sr_(sr), settings_(settings), controller_(sr, *this, boxes) {
+    : QMainWindow(nullptr, kFrame), sr_(sr), settings_(settings), controller_(sr, *this, boxes) {
   setWindowTitle(controlset::kTitle);
   setCentralWidget(new QWidget);
   centralWidget()->setFixedSize(controlset::kWindowWidth, controlset::kWindowHeight);
@@ -307,6 +313,16 @@ void main::movejogwheel(int left, int top) {
 }
 void main::showjogwheel(bool visible) {
   jogwheel_->setVisible(visible);
+}
+
+// The menus are installed after the window is built, so the menu bar only
+// now has its height; fitting here sizes the window before its first frame.
+void main::showEvent(QShowEvent* event) {
+  if (!shown_) {
+    shown_ = true;
+    fitpanel();
+  }
+  QMainWindow::showEvent(event);
 }
 
 void main::closeEvent(QCloseEvent* event) {

@@ -65,7 +65,9 @@ class main : public QMainWindow,
 
   // q9consumer
   void UpdLED() override { controller_.UpdLED(); }
-  void lcddata(int line, const std::string& text) override { controller_.lcddata(line, text); }
+  bool lcddata(int line, const std::string& text) override {
+    return controller_.lcddata(line, text);
+  }
   void settag(int idx, int32_t code) override;
   void pcbrev(const std::string& text) override;
   void corerev(const std::string& text) override;
@@ -103,6 +105,7 @@ class main : public QMainWindow,
   void showjogwheel(bool visible) override;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -125,6 +128,7 @@ class main : public QMainWindow,
   Configw* setup_ = nullptr;
   macrow* editor_ = nullptr;
   filedialogs* dialogs_ = nullptr;
+  bool shown_ = false;
 };
 
 }  // namespace kx90

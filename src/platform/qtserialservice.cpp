@@ -34,6 +34,7 @@ parity fromqt(QSerialPort::Parity p) {
 qtserialservice::qtserialservice(std::vector<std::string> extraports, std::function<int()> simmodel,
                                  QObject* parent)
     : QObject(parent), extraports_(std::move(extraports)), simmodel_(std::move(simmodel)) {
+  sim_.model = simmodel_;
   sim_.dataavailable = [this] { notifydata(); };
   connect(&port_, &QSerialPort::readyRead, this, &qtserialservice::notifydata);
   connect(&port_, &QSerialPort::errorOccurred, this, &qtserialservice::failed);

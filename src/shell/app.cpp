@@ -2,6 +2,7 @@
 #include "shell/app.h"
 
 #include <QAction>
+#include <QTimer>
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
@@ -37,6 +38,10 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       chooser_(serial_, settings_, q9serial1_),
       programfolder_(std::move(platform.programfolder)) {
   application_.setmessageboxes(&boxes_);
+  // A burst of changes (a key table read, a key file loaded) costs one write of the settings.
+  const auto flush = [this] { settings_.flush(); };
+  settings_.setflushsoon([this, flush] { QTimer::singleShot(0, &settingsflush_, flush); });
+  QObject::connect(&application_, &QCoreApplication::aboutToQuit, &settingsflush_, flush);
 }
 
 // The windows go before the link and the protocol module: nothing may call
@@ -88,6 +93,7 @@ void app::Event_Open() {
   });
   q9serial1_.init();
   q9view_ = std::make_unique<q9view>(sr_, settings_);
+  q9view_->setsaving(dialogs_, boxes_, [this] { return q9serial1_.portname; });
   q9view_->show();
   q9view_->hide();
   sr_.attachview(q9view_.get());

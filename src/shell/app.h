@@ -51,6 +51,7 @@ class app {
   macrow& macroeditor() { return *macrow_; }
   q9view& trafficview() { return *q9view_; }
   q9sr& protocol() { return sr_; }
+  config& settings() { return settings_; }
 
   // Menu handlers.
   void ViewPrefw_Action();
@@ -67,6 +68,8 @@ class app {
 
   kxapp& application_;
   config settings_;
+  // Holds the pending flush of the settings; it goes before them, and they write what is left.
+  QObject settingsflush_;
   qtmessageboxes qtboxes_;
   qtfiledialogs qtdialogs_;
   qtscreens qtscreens_;
