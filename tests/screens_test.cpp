@@ -29,5 +29,14 @@ TEST(Screens, KeepOnScreenMovesTheLeastDistance) {
   EXPECT_EQ(keeponscreen({3000, 100, 351, 472}, {1920, 0, 1920, 1200}).left, 3000);
 }
 
+TEST(Screens, WithoutAnAreaToAskNothingMoves) {
+  struct noarea : screens {
+    int count() const override { return 1; }
+    int usabletop() const override { return 0; }
+  } s;
+  const screenrect far{-5000, 90000, 351, 472};
+  EXPECT_EQ(keeponscreen(far, s.usablearea(0, 0)), far);
+}
+
 }  // namespace
 }  // namespace kx90

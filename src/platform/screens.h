@@ -20,8 +20,12 @@ class screens {
   virtual ~screens() = default;
   virtual int count() const = 0;
   virtual int usabletop() const = 0;
-  // The screen that holds the point, or else the first screen.
-  virtual screenrect usablearea(int x, int y) const = 0;
+  // The screen that holds the point, or else the first screen. Without one
+  // to ask, no bound: nothing is moved.
+  virtual screenrect usablearea(int, int) const { return {kFar, kFar, -2 * kFar, -2 * kFar}; }
+
+ private:
+  static constexpr int kFar = -(1 << 28);
 };
 
 // A window top moved above the usable area of a single screen comes back
