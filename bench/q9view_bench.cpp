@@ -1,5 +1,6 @@
 // The traffic view under load: a million received frames listed through the
-// dispatcher with the view shown, then one more row, scrolling and Clear.
+// dispatcher with the view shown, times and meanings on, then one more row,
+// scrolling, saving every row to a file, and Clear.
 // Usage: q9view_bench [rows [rows-per-turn]], by default 1000000 and 1000: the
 // frames arrive in bursts, and the event loop turns (publishes and paints) after each.
 #include <sys/resource.h>
@@ -27,7 +28,7 @@ struct nowhere : linkwriter {
 };
 struct nobody : q9consumer {
   void UpdLED() override {}
-  void lcddata(int, const std::string&) override {}
+  bool lcddata(int, const std::string&) override { return true; }
   int macrokeycount() const override { return 0; }
   void settag(int, int32_t) override {}
   void pcbrev(const std::string&) override {}
@@ -101,6 +102,8 @@ int run(long rows, long perturn) {
   view.q9list->viewport()->installEventFilter(&counter);
   view.show();
   view.cyshow_action();  // "show Cyclic": LED and display reports are listed
+  view.ShowTimes(true);
+  view.ShowMeanings(true);
   QCoreApplication::processEvents();
   const double baseline = residentmib();
 
@@ -131,22 +134,35 @@ int run(long rows, long perturn) {
   const double totop = onscreen(list, [&] { list.scrollToTop(); });
   const double pagedown =
       onscreen(list, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
+  QElapsedTimer saving;
+  saving.start();
+  const bool saved = view.savelog(std::filesystem::path(folder) / "traffic.txt");
+  const double savems = saving.nsecsElapsed() / 1e6;
+  const double savedmib =
+      saved ? std::filesystem::file_size(std::filesystem::path(folder) / "traffic.txt") /
+                  (1024.0 * 1024.0)
+            : 0;
+  const double aftersave = peakmib();
   const double cleared = onscreen(list, [&] { view.Clearall(); });
   const double after = residentmib();
 
   std::printf("rows listed            %d (%ld per turn of the event loop)\n", listed, perturn);
   std::printf("per row, amortised     %.3f us\n", filled / static_cast<double>(rows));
   std::printf("peak memory            %.1f MiB (%.1f MiB before the rows)\n", peak, baseline);
+  std::printf("memory per row         %.1f bytes\n",
+              (peak - baseline) * 1024 * 1024 / static_cast<double>(rows));
   std::printf("one more row, painted  %.3f ms\n", onemore);
   std::printf("scroll to bottom       %.3f ms\n", tobottom);
   std::printf("page up                %.3f ms\n", pageup);
   std::printf("scroll to top          %.3f ms\n", totop);
   std::printf("page down              %.3f ms\n", pagedown);
+  std::printf("save every row          %.1f ms (%.1f MiB written, peak memory %.1f MiB after)\n",
+              savems, savedmib, aftersave);
   std::printf("Clear, painted         %.3f ms (resident %.1f MiB after)\n", cleared, after);
   std::printf("list painted           %d times while filling\n", painted);
   sr.attachview(nullptr);
   std::filesystem::remove_all(folder);
-  return listed == rows ? 0 : 2;
+  return listed == rows && saved ? 0 : 2;
 }
 
 }  // namespace

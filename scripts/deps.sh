@@ -23,4 +23,6 @@ kx90_install() {
 
 # The panel draws its captions and display text with DejaVu fonts.
 KX90_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-dejavu-core"
-KX90_TEST_PACKAGES="$KX90_BUILD_PACKAGES libgtest-dev"
+# The validators of the desktop entry, the metainfo and the manual pages, and
+# readelf for the stripped install.
+KX90_TEST_PACKAGES="$KX90_BUILD_PACKAGES libgtest-dev desktop-file-utils appstream man-db groff-base binutils"

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
 #include <fstream>
 
 #include "support/fakes.h"
@@ -70,6 +72,32 @@ TEST_F(AppTest, WithoutASettingsFileThePanelIsAsCreated) {
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(program->preferences().rb1(i)->isChecked());
 }
 
+// The menus are installed after the window is built; the panel below them
+// must still get its full height, jog wheel and bottom key row included,
+// whether or not a model is applied at start-up.
+TEST_F(AppTest, TheWindowHoldsTheWholePanelBelowTheMenuBarFromTheStart) {
+  for (const std::string ini : {"", "keyboard\n7\n", "keyboard\n-1\n", "keyboard\n0\n"}) {
+    SCOPED_TRACE(ini);
+    start(ini);
+    auto& m = program->mainwindow();
+    const int bar = m.menuBar()->height();
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(m.size(), QSize(740, bar + 425));
+    EXPECT_EQ(m.panel()->geometry(), QRect(0, bar, 740, 425));
+    ASSERT_NE(m.windowHandle(), nullptr);
+    EXPECT_EQ(m.windowHandle()->size(), QSize(740, bar + 425));
+    const QImage shot = m.grab().toImage();
+    // Inside the jog wheel just above its bottom edge (215 + 200).
+    EXPECT_EQ(shot.pixel(625, bar + 410) & 0xFFFFFF, 0xFFFFFFu);
+    // Close and minimise, no maximise.
+    const Qt::WindowFlags flags = m.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    program.reset();
+  }
+}
+
 TEST_F(AppTest, StoredModelAndKeyCodesAreRestored) {
   start("keyboard\n3\njog\ntrue\nmacrokey5\n42\nnumbk2\n7\n");
   auto& m = program->mainwindow();
@@ -131,6 +159,7 @@ TEST_F(AppTest, ChoosingAModelInThePreferencesLaysOutAndStoresIt) {
   start();
   program->preferences().rb1(1)->click();
   EXPECT_EQ(program->mainwindow().windowTitle(), "MQ-90usb");
+  QCoreApplication::processEvents();  // the settings are written on the next turn
   std::ifstream ini(folder.path() / "KX-90.ini");
   std::string text((std::istreambuf_iterator<char>(ini)), {});
   EXPECT_NE(text.find("keyboard\n1\n"), std::string::npos);
@@ -234,6 +263,7 @@ TEST_F(AppFileTest, LoadGivesTheKeysTheirCodesAndSwitchesTheModel) {
   EXPECT_EQ(panel.macrokey(4)->caption, "Macro?");
   EXPECT_TRUE(boxes.texts.empty());  // the model was already chosen
   EXPECT_EQ(dialogs.opened.at(0).title, "Select a KX-90 file");
+  QCoreApplication::processEvents();
   EXPECT_NE(contents(folder.path() / "KX-90.ini").find("macrokey3\n17\n"), std::string::npos);
 
   dialogs.answers = {folder.path() / "other.kxk"};
@@ -251,6 +281,40 @@ TEST_F(AppFileTest, LoadGivesTheKeysTheirCodesAndSwitchesTheModel) {
   }
   EXPECT_EQ(panel.macrokey(3)->tag, 17);
   EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// However many keys a file gives their codes, the settings file is written once, on the next
+// turn of the event loop; a change still pending is written on quitting and when the program ends.
+TEST_F(AppFileTest, ALoadedKeyFileReachesTheSettingsFileInOneWrite) {
+  start("keyboard\n1\n");
+  QCoreApplication::processEvents();
+  std::string table;
+  for (int k = 0; k < 40; ++k)
+    table += "key\t" + std::to_string(k) + "\t" + std::to_string(k + 1) + "\n";
+  std::ofstream(folder.path() / "forty.kxk") << table << "kbd\t1\n";
+  const auto stored = [&](int key) {
+    config reread(folder.path());
+    reread.initconfig("KX-90");
+    return reread.getint0("macrokey" + std::to_string(key));
+  };
+
+  config& settings = program->settings();
+  const int before = settings.rewrites();
+  dialogs.answers = {folder.path() / "forty.kxk"};
+  program->FileLoad_Action();
+  EXPECT_EQ(settings.getint0("macrokey39"), 40);
+  EXPECT_EQ(settings.rewrites(), before);
+  EXPECT_EQ(stored(39), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.rewrites(), before + 1);
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(stored(k), k + 1) << k;
+
+  program->mainwindow().macrokey(0)->settag(77);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+  EXPECT_EQ(stored(0), 77);
+  program->mainwindow().macrokey(0)->settag(78);
+  program.reset();
+  EXPECT_EQ(stored(0), 78);
 }
 
 }  // namespace

@@ -80,6 +80,15 @@ TEST(Cbfload, SortsLinesBySection) {
        .file = "[UNIT]\r\na\rb\n\r\nc\r[IFACE]\r\ni",
        .unit = {"a", "b", "c"},
        .iface = {"i"}},
+      {.name = "a byte-order mark before the first header is skipped",
+       .file = "\xEF\xBB\xBF[UNIT]\nu1\n",
+       .unit = {"u1"}},
+      {.name = "only before the first line",
+       .file = "[UNIT]\n\xEF\xBB\xBFu1\n",
+       .unit = {"\xEF\xBB\xBFu1"}},
+      {.name = "a mark alone on the first line is a blank line",
+       .file = "\xEF\xBB\xBF\r\n[IFACE]\ni\n",
+       .iface = {"i"}},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.file);
@@ -186,9 +195,12 @@ TEST_F(ShippedFile, LoadsInFullWithoutAMessage) {
   EXPECT_EQ(groups, (std::array<int, 3>{38, 4, 4}));
 }
 
+// "Unit", "TC Gen" and "USB" all store into the unit block, so no two lines
+// of the three lists may share an offset: a click in one would overwrite the
+// program's copy of another's setting.
 TEST_F(ShippedFile, MenuLinesAreWellFormed) {
+  std::set<int> offsets;
   for (const lines* list : {&defs.unitarray, &defs.tcarray, &defs.ifacearray}) {
-    std::set<int> offsets;
     for (const auto& line : *list) {
       const menuline m = parsemenu(line);
       EXPECT_TRUE(m.offset >= 0 && m.offset <= 64) << line;

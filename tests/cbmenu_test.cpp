@@ -123,7 +123,7 @@ TEST_F(CbmenuTest, TwoRowMenusFillTheFirstRowFirst) {
   EXPECT_NE(px(image, 4 * (xw + 12) + 6 + 3, 66 + 3), kOff);  // no choice 10
 }
 
-TEST_F(CbmenuTest, ALeftClickOnAnotherChoiceReportsItOnce) {
+TEST_F(CbmenuTest, AClickOnAnotherChoiceReportsItOnce) {
   click(Qt::LeftButton, 6 + 157 + 13, 40);
   EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{16, 1}}));
   EXPECT_EQ(menu.itemindex, 1);
@@ -132,13 +132,17 @@ TEST_F(CbmenuTest, ALeftClickOnAnotherChoiceReportsItOnce) {
   click(Qt::LeftButton, 175 + 40, 40);     // already current
   click(Qt::LeftButton, 6 + 157 + 5, 40);  // gap
   click(Qt::LeftButton, 100, 10);          // bar
-  click(Qt::RightButton, 513 + 40, 40);    // only the left button picks
+  click(Qt::MiddleButton, 513 + 40, 40);
   EXPECT_EQ(told.size(), 1u);
   EXPECT_EQ(menu.itemindex, 1);
 
+  click(Qt::RightButton, 513 + 40, 40);  // the contextual click picks too
+  EXPECT_EQ(told.back(), (std::pair<int, int>{16, 3}));
+  EXPECT_EQ(px(shot(), 513 + 40, 29), kLit);
+
   menu.offset = 300;
-  click(Qt::LeftButton, 513 + 40, 40);
-  EXPECT_EQ(told.back(), (std::pair<int, int>{44, 3}));
+  click(Qt::LeftButton, 6 + 10, 40);
+  EXPECT_EQ(told.back(), (std::pair<int, int>{44, 0}));
 }
 
 TEST_F(CbmenuTest, ClicksAreLaidOutByTheSizeAtTheClick) {

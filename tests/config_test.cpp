@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <fstream>
@@ -394,6 +396,140 @@ TEST_F(ConfigTest, SaveKeepsTheFileModeAndNeedsInitconfig) {
   c.putint("a", 2);
   EXPECT_EQ(fs::status(file()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigTest, AByteOrderMarkIsNotPartOfTheFirstKey) {
+  for (const std::string mark : {"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF"}) {
+    writeFile(mark + "keyboard\r\n2\r\n");
+    config c = load();
+    EXPECT_EQ(c.getint("keyboard"), 2);
+    c.putint("jog", 1);
+    EXPECT_EQ(savedLines()[0], "keyboard");
+  }
+}
+
+TEST_F(ConfigTest, ALinkedFileIsReplacedThroughTheLink) {
+  const fs::path dotfiles = root_ / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::create_directories(folder_);
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists);
+    fs::remove(dotfiles / "kx90.ini");
+    fs::remove(file());
+    if (targetExists) std::ofstream(dotfiles / "kx90.ini") << "keyboard\n1\n";
+    fs::create_symlink("../dotfiles/kx90.ini", file());
+    config c = load();
+    EXPECT_EQ(c.getint("keyboard"), targetExists ? 1 : -1);
+    c.putint("keyboard", 3);
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(load().getint("keyboard"), 3);
+    EXPECT_EQ(std::vector<std::string>{"KX-90.ini"}, folderEntries());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), {}), 1) << "no temporary left";
+  }
+}
+
+TEST_F(ConfigTest, OpeningRemovesOnlyTheStoresOwnLeftoverTemporaries) {
+  writeFile("keyboard\n2\n");
+  const fs::path dotfiles = root_ / "dotfiles";
+  fs::create_directories(dotfiles);
+  struct Case {
+    fs::path path;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {folder_ / "KX-90.ini.a1B2c3", true},   {folder_ / "KX-90.ini.ZZZZZZ", true},
+      {folder_ / "KX-90.ini.a1B2c", false},    // five letters
+      {folder_ / "KX-90.ini.a1B2c3d", false},  // seven
+      {folder_ / "KX-90.ini.a1-2c3", false},  {folder_ / "KX-90.ini.bak", false},
+      {folder_ / "kx-90.ini.a1B2c3", false},  {folder_ / "other.ini.a1B2c3", false},
+      {root_ / "KX-90.ini.a1B2c3", false},  // not beside the settings file
+  };
+  for (const Case& c : cases) std::ofstream(c.path) << "keyboard\n9\n";
+  fs::create_directory(folder_ / "KX-90.ini.Folder");
+  fs::create_symlink(root_ / "KX-90.ini.a1B2c3", folder_ / "KX-90.ini.Link99");
+
+  config c = load();
+  EXPECT_EQ(c.getint("keyboard"), 2);
+  for (const Case& k : cases) EXPECT_EQ(fs::exists(k.path), !k.removed) << k.path;
+  EXPECT_TRUE(fs::is_directory(folder_ / "KX-90.ini.Folder"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "KX-90.ini.Link99"));
+
+  // Through a link the temporaries stand beside the file it names.
+  std::ofstream(dotfiles / "kx90.ini") << "keyboard\n4\n";
+  std::ofstream(dotfiles / "kx90.ini.Q1w2E3") << "keyboard\n9\n";
+  std::ofstream(dotfiles / "notes.Q1w2E3") << "x";
+  fs::remove(file());
+  fs::create_symlink(dotfiles / "kx90.ini", file());
+  EXPECT_EQ(load().getint("keyboard"), 4);
+  EXPECT_FALSE(fs::exists(dotfiles / "kx90.ini.Q1w2E3"));
+  EXPECT_TRUE(fs::exists(dotfiles / "notes.Q1w2E3"));
+}
+
+// A process killed at any moment of a save leaves the old file or the new one, and whatever
+// temporary it left is gone once the store opens again.
+TEST_F(ConfigTest, AKilledSaveLeavesAWholeFileAndNoTemporaryOnceReopened) {
+  for (int round = 0; round < 10; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      config c = load();
+      for (int32_t i = 0;; ++i) c.putconfig("basefont", std::string(20000, 'a' + i % 26));
+    }
+    while (!fs::exists(file())) usleep(100);
+    usleep(static_cast<useconds_t>(500 * round));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    config c = load();
+    EXPECT_EQ(c.getstring("basefont").size(), 20000u);
+    EXPECT_EQ(std::vector<std::string>{"KX-90.ini"}, folderEntries());
+  }
+}
+
+TEST_F(ConfigTest, WithAFlushHookChangesWaitForTheFlush) {
+  int scheduled = 0;
+  {
+    config c = load();
+    c.setflushsoon([&] { ++scheduled; });
+    for (int i = 0; i < 40; ++i) c.putint("macrokey" + std::to_string(i), i + 1);
+    EXPECT_EQ(scheduled, 1) << "one request until the flush";
+    EXPECT_EQ(c.getint("macrokey39"), 40) << "memory changes at once";
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_TRUE(c.flush());
+    EXPECT_EQ(c.rewrites(), 1);
+    EXPECT_EQ(load().getint("macrokey39"), 40);
+    EXPECT_TRUE(c.flush()) << "nothing pending";
+    EXPECT_EQ(c.rewrites(), 1);
+
+    c.putint("macrokey0", 1);  // unchanged
+    EXPECT_EQ(scheduled, 1);
+    c.putint("macrokey0", 7);
+    EXPECT_EQ(scheduled, 2);
+  }  // the store goes with a change pending: it is written then
+  EXPECT_EQ(load().getint("macrokey0"), 7);
+}
+
+TEST_F(ConfigTest, AFailedFlushStaysPendingForTheNextOne) {
+  std::ofstream(root_ / "blocker") << "x";
+  config c(root_ / "blocker");
+  c.initconfig("KX-90");
+  int scheduled = 0;
+  c.setflushsoon([&] { ++scheduled; });
+  c.putint("keyboard", 1);
+  EXPECT_FALSE(c.flush());
+  EXPECT_TRUE(c.pending());
+  c.putint("jog", 1);
+  EXPECT_EQ(scheduled, 2) << "the next change asks again";
+  fs::remove(root_ / "blocker");
+  EXPECT_TRUE(c.flush());
+  EXPECT_FALSE(c.pending());
+  config again(root_ / "blocker");
+  again.initconfig("KX-90");
+  EXPECT_EQ(again.getint("keyboard"), 1);
+  EXPECT_EQ(again.getint("jog"), 1);
 }
 
 }  // namespace

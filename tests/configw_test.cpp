@@ -227,7 +227,7 @@ TEST_F(ConfigwTest, OffsetBeyondTheBlocksStopsTheFillAndSendsNothing) {
   ASSERT_EQ(w->ScrollBar1()->maximum(), 1);
   wheel(-120);  // one line down: menu 4 would show the line beyond
   EXPECT_EQ(boxes.texts, lines{"An OutOfBounds Exception error has occurred!"});
-  EXPECT_EQ(captions(), (lines{"Line 1", "Line 2", "Line 3", "Line 4", "Line 4"}));
+  EXPECT_EQ(captions(), (lines{"Line 1", "Line 2", "Line 3", "Line 4", ""}));
   EXPECT_FALSE(w->updmenu);
 
   EXPECT_THROW(w->setvalue(65, 1), std::out_of_range);
@@ -238,6 +238,43 @@ TEST_F(ConfigwTest, OffsetBeyondTheBlocksStopsTheFillAndSendsNothing) {
   // Later changes in the unit category still go out.
   clickchoice(0, 2);
   EXPECT_EQ(writer.frames, lines{"03 B1 02 01 02 B9"});
+}
+
+// A Unit setting left in a menu after a failed "Serial A" fill would be
+// written into the Serial A bank by the next click.
+TEST_F(ConfigwTest, AFailedFillLeavesNoStaleMenuToClick) {
+  application().setmessageboxes(&boxes);
+  w->unitarray = menulines(5);
+  w->ifacearray = menulines(2);
+  w->ifacearray.push_back("65\tBeyond\t0\tA\tB");
+  w->ifacearray.push_back("3\tAfter\t0\tA\tB");
+  w->init();
+  QTest::mouseClick(w->cbk(2), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(boxes.texts, lines{"An OutOfBounds Exception error has occurred!"});
+  EXPECT_EQ(captions(), (lines{"Line 0", "Line 1", "", "", ""}));
+  writer.frames.clear();
+  for (int menu = 2; menu < 5; ++menu) {
+    EXPECT_TRUE(w->cmb(menu)->array1.empty()) << menu;
+    QTest::mouseClick(w->cmb(menu), Qt::LeftButton, {}, QPoint(200, 30));
+  }
+  EXPECT_TRUE(writer.frames.empty());
+  clickchoice(1, 1);  // the menus filled before the failure still work
+  EXPECT_EQ(writer.frames, lines{"03 BC 01 01 01 C2"});
+}
+
+// The USB menus read nothing, so any offset fills them, lit at choice 0;
+// only a click checks it, against the block it stores into.
+TEST_F(ConfigwTest, UsbMenusFillWhateverTheirOffset) {
+  application().setmessageboxes(&boxes);
+  w->ifacearray = {"200\tFar\t0\tA\tB", "64\tLast\t0\tA\tB"};
+  w->init();
+  QTest::mouseClick(w->cbk(4), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(captions(), (lines{"Far", "Last", "", "", ""}));
+  EXPECT_EQ(w->cmb(0)->itemindex, 0);
+  clickchoice(0, 1);
+  EXPECT_EQ(boxes.texts, lines{"An OutOfBounds Exception error has occurred!"});
+  EXPECT_TRUE(writer.frames.empty());
 }
 
 TEST_F(ConfigwTest, WheelMovesTheListAndStopsAtTheEnds) {

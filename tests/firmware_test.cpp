@@ -124,6 +124,11 @@ TEST_F(FirmwareTest, ButtonsFollowEachAction) {
       {"Restart", [&] { fw.krestart_Action(); }, "Efsrx --- 20/20 Finished"},
       {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX --- 20/20"},
       {"File cancelled", [&] { choose(std::nullopt); }, "eFsRX --- 0/20"},
+      {"Start, disabled", [&] { fw.kstart_Action(); }, "eFsRX --- 0/20"},
+      {"File", [&] { choose(bin); }, "efSRX --- 0/20"},
+      {"Reset", [&] { fw.KReset_Action(); }, "EfSRX --- 0/20"},
+      {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX --- 0/20"},
+      {"File cancelled", [&] { choose(std::nullopt); }, "eFsRX --- 0/20"},
   };
   for (const auto& s : steps) {
     s.run();
@@ -170,20 +175,43 @@ TEST_F(FirmwareTest, EnterDownloadWaitsForABulkTransferToEnd) {
                                               "02 B2 01 18 CD", "01 B0 00 B1"}));
 }
 
-TEST_F(FirmwareTest, RequestsWithoutAFileSendNothingAndWithOneAreAnsweredBeforeStart) {
+TEST_F(FirmwareTest, RequestsAreAnsweredOnlyFromAnImageChosenInThisDownload) {
+  fw.rxdatarq();
+  EXPECT_TRUE(sent().empty());
+  fw.kenabsw_Action();
   fw.rxdatarq();
   EXPECT_TRUE(sent().empty());
   choose(file(3));
-  fw.rxdatarq();
+  fw.rxdatarq();  // the keyboard may ask before "Start"
   EXPECT_EQ(sent(), std::vector<std::string>{"04 B0 01 01 02 03 BB"});
   EXPECT_FALSE(fw.controls().pbarvisible);  // only "Start" shows the bar
   EXPECT_EQ(fw.controls().pbarvalue, 3);
+  fw.rxdatarq();
+  EXPECT_EQ(sent(), std::vector<std::string>{"01 B0 01 B2"});
+
+  // After "Finished" and "Restart", or after "Reset", "Enable" begins anew:
+  // the keyboard's first request meets no image, and the file is chosen again.
+  const std::pair<std::function<void()>, std::string> leaves[] = {
+      {[&] { fw.krestart_Action(); }, "01 B0 04 B5"},
+      {[&] { fw.KReset_Action(); }, "01 B0 05 B6"},
+  };
+  for (const auto& [leave, frame] : leaves) {
+    leave();
+    fw.kenabsw_Action();
+    EXPECT_EQ(fw.image(), std::nullopt);
+    fw.rxdatarq();
+    fw.Downdone();
+    EXPECT_EQ(sent(), std::vector<std::string>{frame});
+    EXPECT_EQ(state().substr(0, 5), "eFsRX");
+    choose(file(3));
+  }
 }
 
 TEST_F(FirmwareTest, TheDialogAndTheRowsNamingTheFile) {
   dialogs.docs = "/home/someone/Documents";
   const fs::path a = file(4, "a.bin");
   const fs::path b = file(4, "b.bin");
+  fw.kenabsw_Action();
   choose(a);
   ASSERT_EQ(dialogs.opened.size(), 1u);
   const filerequest& r = dialogs.opened[0];
@@ -193,75 +221,77 @@ TEST_F(FirmwareTest, TheDialogAndTheRowsNamingTheFile) {
   EXPECT_EQ(r.extension, "bin");
   EXPECT_EQ(fw.controls().Desc, (std::vector<std::string>{a.string(), "a.bin"}));
   EXPECT_EQ(fw.f(), a);
+  choose(b);  // "File" is off until the next "Enable"
+  EXPECT_EQ(dialogs.opened.size(), 1u);
 
   // The rows pile up, unless the traffic view is open when a file is chosen.
+  fw.KReset_Action();
+  fw.kenabsw_Action();
   choose(b);
   EXPECT_EQ(fw.controls().Desc.size(), 4u);
   recordingview view;
   sr.attachview(&view);
+  fw.KReset_Action();
+  fw.kenabsw_Action();
   choose(b);
   EXPECT_EQ(fw.controls().Desc, (std::vector<std::string>{b.string(), "b.bin"}));
 }
 
-TEST_F(FirmwareTest, OnlyRegularFilesAreTakenAndARefusalDropsTheEarlierFile) {
+TEST_F(FirmwareTest, OnlyRegularFilesUpToSixteenMebibytesAreTaken) {
   const fs::path fifo = folder.path() / "pipe.bin";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const fs::path refused[] = {fifo, folder.path(), "/dev/zero", folder.path() / "missing.bin"};
-  for (const auto& p : refused) {
-    SCOPED_TRACE(p);
-    boxes.texts.clear();
-    fw.kenabsw_Action();
-    choose(file(20));
-    fw.kstart_Action();
-    fw.KReset_Action();
-    fw.kenabsw_Action();  // "File" can be clicked again
-    sent();
-    choose(p);  // must come back at once, even for a pipe that nobody writes
-    EXPECT_EQ(boxes.texts,
-              std::vector<std::string>{"The firmware file \"" + p.string() + "\" cannot be read."});
-    EXPECT_EQ(state(), "eFsRX bar 0/20");
-    EXPECT_TRUE(fw.controls().Desc.empty());
-    fw.rxdatarq();
-    EXPECT_TRUE(sent().empty());  // nothing more of the earlier file
-    fw.KReset_Action();
-  }
-}
-
-TEST_F(FirmwareTest, AFileThatEndsEarlyStopsWithoutTheEndFrame) {
-  const fs::path bin = file(20);
-  fw.kenabsw_Action();
-  choose(bin);
-  fs::resize_file(bin, 10);  // shrinks after it was chosen
-  fw.kstart_Action();
-  EXPECT_EQ(sent(), std::vector<std::string>{"09 B0 01 01 02 03 04 05 06 07 08 DE"});
-  fw.rxdatarq();
-  EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The firmware file \"" + bin.string() +
-                                                  "\" could not be read to its end; the "
-                                                  "download was stopped."});
-  EXPECT_EQ(state(), "eFsrX --- 8/20");
-  fw.rxdatarq();
-  EXPECT_TRUE(sent().empty());
-
-  // A file that grows after it was chosen is sent as long as it was then.
-  choose(bin);
-  std::ofstream(bin, std::ios::app | std::ios::binary) << "more";
-  fw.kstart_Action();
-  fw.rxdatarq();
-  fw.rxdatarq();
-  EXPECT_EQ(sent(), (std::vector<std::string>{"09 B0 01 01 02 03 04 05 06 07 08 DE",
-                                              "03 B0 01 09 0A C7", "01 B0 01 B2"}));
-}
-
-TEST_F(FirmwareTest, TheBarCountsInLargerStepsForFilesOverTwoGibibytes) {
   const fs::path big = folder.path() / "big.bin";
   std::ofstream(big).close();
-  fs::resize_file(big, 3ull << 30);  // sparse: nothing is written
+  fs::resize_file(big, (16u << 20) + 1);  // sparse: nothing is written
+  const std::pair<fs::path, std::string> refused[] = {
+      {fifo, "is not a regular file."},  // must come back at once, though nobody writes it
+      {folder.path(), "is not a regular file."},
+      {"/dev/zero", "is not a regular file."},
+      {folder.path() / "missing.bin", "cannot be read."},
+      {big, "is larger than 16 MiB, more than any firmware."},
+  };
+  fw.kenabsw_Action();
+  for (const auto& [p, why] : refused) {
+    SCOPED_TRACE(p);
+    boxes.texts.clear();
+    choose(p);
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{"The firmware file \"" + p.string() + "\" " + why});
+    EXPECT_EQ(state(), "eFsRX --- 0/100");  // as after a cancel: another file can be chosen
+    EXPECT_EQ(fw.f(), std::nullopt);
+    fw.rxdatarq();
+    EXPECT_TRUE(sent().empty());
+  }
+  fs::resize_file(big, 16u << 20);
   choose(big);
-  EXPECT_EQ(fw.controls().pbarmaximum, 3 << 29);
-  fw.kstart_Action();
-  EXPECT_EQ(fw.controls().pbarvalue, 4);
-  EXPECT_EQ(fw.sent(), 8u);
+  EXPECT_TRUE(boxes.texts.size() == 1);
+  EXPECT_EQ(fw.controls().pbarmaximum, 16 << 20);
+}
+
+// The image is the file as it was when chosen, whatever happens to it later.
+TEST_F(FirmwareTest, TheImageIsTheFileAsChosen) {
+  const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
+      {"shrinks", [](const fs::path& p) { fs::resize_file(p, 10); }},
+      {"grows", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "more"; }},
+      {"vanishes", [](const fs::path& p) { fs::remove(p); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    fw.kenabsw_Action();
+    const fs::path bin = file(20);
+    choose(bin);
+    change(bin);
+    fw.kstart_Action();
+    fw.rxdatarq();
+    fw.rxdatarq();
+    fw.rxdatarq();
+    EXPECT_EQ(sent(), (std::vector<std::string>{"09 B0 01 01 02 03 04 05 06 07 08 DE",
+                                                "09 B0 01 09 0A 0B 0C 0D 0E 0F 10 1E",
+                                                "05 B0 01 11 12 13 14 00", "01 B0 01 B2"}));
+    EXPECT_TRUE(boxes.texts.empty());
+    fw.krestart_Action();
+    sent();
+  }
 }
 
 }  // namespace

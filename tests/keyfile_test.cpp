@@ -148,6 +148,14 @@ TEST(KeyfileWrite, SavingThroughALinkReplacesTheFileItNames) {
   ASSERT_TRUE(keyfile::save(folder.path() / "link.kxk", sampletag, 4, boxes));
   EXPECT_TRUE(fs::is_symlink(folder.path() / "link.kxk"));
   EXPECT_EQ(contents(folder.path() / "real.kxk"), "key\t0\t100\nkbd\t4\n");
+  // A link to a file that is not there yet, through a second link: the file is made there.
+  fs::create_directory(folder.path() / "sub");
+  fs::create_symlink("sub/new.kxk", folder.path() / "hop.kxk");
+  fs::create_symlink("hop.kxk", folder.path() / "first.kxk");
+  ASSERT_TRUE(keyfile::save(folder.path() / "first.kxk", sampletag, 4, boxes));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "first.kxk"));
+  EXPECT_EQ(contents(folder.path() / "sub" / "new.kxk"), "key\t0\t100\nkbd\t4\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "sub"), {}), 1);
 }
 
 TEST(KeyfileLoad, LinesAreAppliedByTheirFirstField) {
@@ -170,12 +178,14 @@ TEST(KeyfileLoad, LinesAreAppliedByTheirFirstField) {
       {"kbd\t-1\n", {}},
       {"key\t1\t2\rkey\t2\t3\r\nkey\t3\t4\n\nkey\t4\t5\r\rkbd\t0",
        {"key 1 2", "key 2 3", "key 3 4", "key 4 5", "kbd 0"}},
+      {"\xEF\xBB\xBFkey\t1\t2\r\nkbd\t0", {"key 1 2", "kbd 0"}},  // a byte-order mark
+      {"key\t1\t2\n\xEF\xBB\xBFkey\t2\t3\n", {"key 1 2"}},        // only before the first line
   };
   for (const auto& c : cases) EXPECT_EQ(loaded(c.text), c.calls) << c.text;
 }
 
 TEST(KeyfileLoad, LineEndsMaySplitAcrossReads) {
-  const std::string text = "key\t1\t2\r\nkey\t2\t3\r\nkbd\t3\r\n";
+  const std::string text = "\xEF\xBB\xBFkey\t1\t2\r\nkey\t2\t3\r\nkbd\t3\r\n";
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     recordingsink sink;
     keyfile::linereader reader(sink);
@@ -237,6 +247,10 @@ TEST(KxDialogs, ProposeTheNameAndTitleOfTheMq7Setting) {
     EXPECT_EQ(r.typetitle, "kx90");
     EXPECT_EQ(r.extension, "kxk");
   }
+  // The save dialog adds the extension itself, so its question about replacing a file names the
+  // file that is written.
+  EXPECT_EQ(dialogs.saved[0].defaultsuffix, "kxk");
+  EXPECT_EQ(dialogs.opened[0].defaultsuffix, "");
   EXPECT_EQ(dialogs.opened[1].title, "Select a MQ-7  file");
   EXPECT_EQ(dialogs.opened[1].proposedname, "mq7.kxk");
 }

@@ -84,6 +84,7 @@ TEST_F(MacrowTest, WindowAndListAsDesigned) {
 TEST_F(MacrowTest, RowsShowGroupZeroOnlyWithTheirCells) {
   editor->Setgroup();  // an empty list builds no rows
   EXPECT_EQ(editor->list()->topLevelItemCount(), 0);
+  EXPECT_FALSE(editor->okbutton()->isEnabled());  // nothing to choose
   addmacros();
   EXPECT_EQ(editor->list()->topLevelItemCount(), 0);  // rows wait for Setgroup
   editor->Setgroup();

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <set>
 
 #include "settings/config.h"
+#include "sim/q9emu.h"
 #include "support/fakes.h"
 #include "support/panelstate.h"
 
@@ -98,6 +100,52 @@ TEST_F(MainTest, AKeyClickNamesTheKeyAndGoesOutOnTheNextIdleTick) {
   window->controller().Timer1_Action();
   ASSERT_FALSE(link.frames.empty());
   EXPECT_EQ(link.frames.back(), "02 B8 0B 00 C5");
+}
+
+// The simulated keyboard fills every cell a model shows, soon after it
+// starts talking: no start-up text is left, and every text fits its cell and
+// the inside of the display rectangle at the panel's own font.
+TEST_F(MainTest, TheSimulatedDisplayFillsEveryShownCellWithTextThatFits) {
+  std::set<QString> startup = {"Timecode", "Error Message"};
+  for (const auto& t : controlset::celltexts()) startup.insert(QString::fromLatin1(t));
+  // The widest texts: a two-digit key, a long download, a finished image.
+  const std::vector<std::string> states = {"", "02 B8 3F 00 F9 01 B0 00 B1", "01 B0 01 B2"};
+  for (int model = 0; model < 5; ++model) {
+    window = std::make_unique<main>(sr, settings, boxes);
+    window->Setkbd(model);
+    sim::q9emu emu(model);
+    framebuffer buffer{};
+    uint64_t now = 0;
+    const auto talk = [&](int polls) {
+      for (int p = 0; p < polls; ++p, now += 50) {
+        emu.receive(testing::hex("01 B9 01 BB"), now);
+        for (const auto& read : emu.output(now)) {
+          std::copy(read.begin(), read.end(), buffer.begin());
+          parseq9(sr, *window, buffer);
+        }
+      }
+    };
+    for (const auto& state : states) {
+      if (!state.empty()) emu.receive(testing::hex(state), now);
+      for (int chunk = 0; chunk < 1400 && emu.downloading(); ++chunk) {  // 11200 bytes
+        emu.receive(testing::hex("09 B0 01 01 02 03 04 05 06 07 08 DE"), now);
+        emu.output(now);
+      }
+      talk(15);  // about three quarters of a second after the port opened
+      const QWidget* display = window->Rectangle1();
+      const int inside = display->x() + display->width() - controlset::kRectangleBorder;
+      for (int c = 0; c < controlset::kCells; ++c) {
+        const QLabel* cell = window->Line1(c);
+        if (cell->isHidden()) continue;
+        SCOPED_TRACE("model " + std::to_string(model) + " cell " + std::to_string(c) + " \"" +
+                     cell->text().toStdString() + "\"");
+        EXPECT_FALSE(startup.count(cell->text()));
+        const int width = cell->fontMetrics().horizontalAdvance(cell->text());
+        EXPECT_LE(width, cell->width());
+        EXPECT_LE(cell->x() + width, inside);
+      }
+    }
+  }
 }
 
 }  // namespace

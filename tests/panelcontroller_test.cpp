@@ -257,11 +257,10 @@ TEST_F(PanelControllerTest, UpdLEDSkipsKeysThePanelDoesNotHave) {
 }
 
 TEST_F(PanelControllerTest, TextDisplayShowsEachLineInItsCell) {
-  pc.lcddata(0, "FIRST");
-  pc.lcddata(9, "LAST");
-  pc.lcddata(10, "NO CELL");
-  pc.lcddata(-1, "NO CELL");
-  pc.lcddata(255, "NO CELL");
+  EXPECT_TRUE(pc.lcddata(0, "FIRST"));
+  EXPECT_TRUE(pc.lcddata(9, "LAST"));
+  // No cell: the dispatcher then leaves the frame unlisted.
+  for (int line : {10, -1, 255}) EXPECT_FALSE(pc.lcddata(line, "NO CELL")) << line;
   EXPECT_EQ(host.cells, (std::map<int, std::string>{{0, "FIRST"}, {9, "LAST"}}));
   EXPECT_TRUE(boxes.texts.empty());
 }
@@ -279,8 +278,10 @@ TEST_F(PanelControllerTest, GraphicDisplayJoinsTheHalvesAndKeepsTheOther) {
 
   pc.lcddata(2, "01234567");
   EXPECT_EQ(host.cells[2], "01:23:45:67");
-  pc.lcddata(3, "ignored");
-  pc.lcddata(5, "ignored");
+  // Lines the graphic displays do not use are dropped, but their cells
+  // exist, so the frames are still listed.
+  EXPECT_TRUE(pc.lcddata(3, "ignored"));
+  EXPECT_TRUE(pc.lcddata(200, "ignored"));
   EXPECT_EQ(host.cells.size(), 2u);
 }
 
@@ -297,9 +298,10 @@ TEST(TimecodeTest, RegroupsIntoPairsWithoutReadingPastTheText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"01234567", "01:23:45:67"},
       {"", ":::"},
-      {"1", "1:::"},
-      {"1234", "12:34::"},
-      {"1234567", "12:34:56:7"},
+      {"1", "1:::1"},
+      {"AB", "AB:::AB"},
+      {"1234", "12:34::34"},
+      {"1234567", "12:34:56:67"},
       {"123456789", "12:34:56:89"},
       {"0123456789AB", "01:23:45:AB"},
   };

@@ -41,6 +41,7 @@ TEST_F(Parseq9Test, EchoFollowsClassCommandAndCyclicSwitch) {
       {"11 B0 00 C1", true, true},
       {"14 B9 0A 00 00 00 D7", false, true},
       {"13 B9 00 41 42 4F", false, true},
+      {"13 B9 0B 41 42 5A", false, false},  // a display line without a cell
       {"10 77 87", true, true},
       {"60 12 72", false, true},
       {"20 12 32", true, true},

@@ -27,8 +27,10 @@ struct PrefwTest : ::testing::Test {
   testing::recordingwriter writer;
   q9sr sr{writer};
   portselect chooser{serial, settings, link};
+  testing::fixedscreens screens;
   std::unique_ptr<main> panel;
   std::unique_ptr<prefw> window;
+  QPoint mainat{40, 60};
 
   // Starts as the program does: stored settings, the main window laid out
   // for the stored model, then the preferences window and its opening.
@@ -37,10 +39,10 @@ struct PrefwTest : ::testing::Test {
     settings.initconfig("KX-90");
     panel = std::make_unique<main>(sr, settings, boxes);
     panel->openkeys();
-    panel->move(40, 60);
+    panel->move(mainat);
     panel->show();
     panel->Setkbd(settings.getint("keyboard"));
-    window = std::make_unique<prefw>(*panel, chooser, settings, boxes, dialogs, sr, link);
+    window = std::make_unique<prefw>(*panel, chooser, settings, boxes, dialogs, sr, link, screens);
     panel->setprefs(window.get());
     window->Event_Open();
     panel->controller().tmode = panelcontroller::kIdle;
@@ -72,6 +74,14 @@ TEST_F(PrefwTest, OpeningSelectsTheStoredModelQuietlyAndSitsBesideTheMainWindow)
   EXPECT_EQ(window->windowTitle(), "Preferences");
   EXPECT_EQ(window->size(), QSize(351, 472));
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(PrefwTest, OnASmallScreenTheWindowMovesOnlyAsFarAsItMust) {
+  screens.area = {0, 24, 1366, 744};
+  mainat = {700, 400};  // beside it the window would run off the right and the bottom
+  open();
+  EXPECT_EQ(window->pos(), QPoint(1366 - window->frameGeometry().width(),
+                                  24 + 744 - window->frameGeometry().height()));
 }
 
 TEST_F(PrefwTest, AStoredModelOutsideTheFiveSelectsNoneAndTheOpeningCarriesOn) {

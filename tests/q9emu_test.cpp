@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -100,19 +101,26 @@ struct Line {
 TEST(Q9emuPoll, ReportsLedsThenEachDisplayLineThenTurnsQuiet) {
   Line l;
   EXPECT_EQ(l.poll(), kNoLeds);
-  EXPECT_EQ(l.poll(), "19 B9 00 4B 58 2D 39 30 75 73 62 55");  // "KX-90usb"
-  const std::vector<std::string> rest = {"Simulated", "No key", "00:00:00:00", "", "", "", "",
-                                         "",          ""};
+  EXPECT_EQ(l.poll(), "18 B9 00 4B 58 39 30 75 73 62 27");  // "KX90usb"
+  const std::vector<std::string> rest = {"Sim",  "No key", "Time",  "Code", "FW",
+                                         "none", "",       "00:00", "00:00"};
   for (size_t i = 0; i < rest.size(); ++i) EXPECT_EQ(l.poll(), textFrame(int(i) + 1, rest[i]));
   for (int i = 0; i < 9; ++i) EXPECT_EQ(l.poll(), "") << "quiet poll " << i;
   EXPECT_EQ(l.poll(), kCyclic);
   EXPECT_EQ(l.poll(), "");
+
+  // Now and then the whole display is sent again, unchanged lines too.
+  l.now = q9emu::kRedrawMs;
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(l.poll(), textFrame(n, l.emu.line(n))) << n;
+  EXPECT_EQ(l.poll(), "");
+  l.emu.redraw();  // as when the port opens
+  EXPECT_EQ(l.poll(), textFrame(0, "KX90usb"));
 }
 
 TEST(Q9emuPoll, AnyPollSequenceByteIsAPoll) {
   Line l;
   EXPECT_EQ(l.send("01 B9 00 BA"), std::vector<std::string>{kNoLeds});
-  EXPECT_EQ(l.send("01 B9 0A C4"), std::vector<std::string>{textFrame(0, "KX-90usb")});
+  EXPECT_EQ(l.send("01 B9 0A C4"), std::vector<std::string>{textFrame(0, "KX90usb")});
 }
 
 TEST(Q9emuKeys, PressTogglesTheLedAndNamesTheKeyReleaseShowsNothing) {
@@ -158,20 +166,25 @@ TEST(Q9emuDisplay, TimecodeFollowsTheCallersClockAtTwentyFiveFrames) {
   l.now = 100;  // too soon for the display to redraw
   EXPECT_EQ(l.poll(), "");
   l.now = ((1 * 60 + 2) * 60 + 3) * 1000 + 480;  // 01:02:03, frame 12
-  EXPECT_EQ(l.poll(), textFrame(3, "01:02:03:12"));
-  EXPECT_EQ(l.emu.line(3), "01:02:03:12");
+  std::vector<std::string> reports;
+  for (int i = 0; i < 10; ++i) reports.push_back(l.poll());
+  EXPECT_EQ(l.emu.line(8), "01:02");
+  EXPECT_EQ(l.emu.line(9), "03:12");
+  EXPECT_EQ(reports[8], textFrame(8, "01:02"));
+  EXPECT_EQ(reports[9], textFrame(9, "03:12"));
 }
 
 TEST(Q9emuDisplay, ALineThatKeepsChangingDoesNotStarveTheOthers) {
   Line l;
   l.settle();
-  l.send("01 B0 00 B1");  // line 4 now shows the download
+  l.send("01 B0 00 B1");  // lines 5 and 6 now show the download
   std::vector<std::string> seen;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     l.now += q9emu::kTimecodeMs;  // and the time code changes before every poll
     seen.push_back(l.poll());
   }
-  EXPECT_EQ(seen[1], textFrame(4, "Loading 0"));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), textFrame(5, "Loading")), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), textFrame(6, "0")), 1);
 }
 
 TEST(Q9emuDisplay, GraphicModelsHaveTwoMessageHalvesAndAnEightDigitTimecode) {
@@ -188,6 +201,7 @@ TEST(Q9emuDisplay, GraphicModelsHaveTwoMessageHalvesAndAnEightDigitTimecode) {
     l.now = ((1 * 60 + 2) * 60 + 3) * 1000 + 480;
     EXPECT_EQ(l.poll(), "14 B9 0A 20 00 00 F7");
     EXPECT_EQ(l.poll(), textFrame(0, "Key 5 "));
+    EXPECT_EQ(l.poll(), textFrame(1, name)) << "a redraw is due as well";
     EXPECT_EQ(l.poll(), textFrame(2, "01020312"));
   }
 }
@@ -197,9 +211,9 @@ TEST(Q9emuDisplay, UnknownModelNumbersActAsModelZero) {
     q9emu emu(model);
     EXPECT_EQ(emu.model(), 0);
     EXPECT_EQ(emu.lineCount(), 10);
-    EXPECT_EQ(emu.line(0), "KX-90usb");
+    EXPECT_EQ(emu.line(0), "KX90usb");
   }
-  EXPECT_EQ(q9emu(1).line(0), "MQ-90usb");
+  EXPECT_EQ(q9emu(1).line(0), "MQ90usb");
   EXPECT_EQ(q9emu(4).line(0), "MQ-ZN");
 }
 
@@ -274,13 +288,13 @@ TEST(Q9emuFirmware, ChunksOfOneToEightBytesAreEachAnsweredAndMakeTheImage) {
     for (int i = 0; i < k; ++i) chunk.push_back(next), image.push_back(next++);
     EXPECT_EQ(l.send(withSum(hexOf(chunk))), std::vector<std::string>{std::string(kChunkRequest)});
   }
-  EXPECT_EQ(l.emu.line(4), "Loading 36");
+  EXPECT_EQ(l.emu.line(5) + " " + l.emu.line(6), "Loading 36");
   EXPECT_TRUE(l.send("01 B0 01 B2").empty()) << "the end frame asks for nothing more";
   EXPECT_FALSE(l.emu.downloading());
   EXPECT_TRUE(l.emu.firmwareComplete());
   EXPECT_EQ(Bytes(l.emu.firmware().begin(), l.emu.firmware().end()), image);
   EXPECT_EQ(l.emu.firmwareDownloads(), 1);
-  EXPECT_EQ(l.emu.line(4), "FW 36 bytes");
+  EXPECT_EQ(l.emu.line(5) + " " + l.emu.line(6), "FW 36");
   EXPECT_TRUE(l.send("02 B0 01 55 08").empty()) << "chunks after the end are not taken";
   EXPECT_EQ(l.emu.firmwareLength(), 36u);
 }
@@ -314,9 +328,9 @@ TEST(Q9emuFirmware, RestartKeepsAPartialImageResetDropsItBothStartAfresh) {
     EXPECT_FALSE(l.emu.ledLit(5));
     EXPECT_EQ(l.emu.firmwareLength(), reset ? 0u : 2u);
     EXPECT_EQ(l.poll(), kNoLeds) << "LED state is reported again after power-up";
-    EXPECT_EQ(l.poll(), textFrame(0, "KX-90usb")) << "and so is every line";
+    EXPECT_EQ(l.poll(), textFrame(0, "KX90usb")) << "and so is every line";
     EXPECT_EQ(l.emu.line(2), "No key");
-    EXPECT_EQ(l.emu.line(4), reset ? "" : "FW 2 partial");
+    EXPECT_EQ(l.emu.line(5) + " " + l.emu.line(6), reset ? "FW none" : "Partial 2");
     EXPECT_EQ(l.emu.keytable()[5], 5) << "non-volatile memory survives";
   }
 }

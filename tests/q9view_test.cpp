@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <fstream>
 
 #include "link/parseq9.h"
 #include "settings/config.h"
 #include "support/fakes.h"
+#include "support/platformfakes.h"
 #include "support/qtwait.h"
 
 namespace kx90 {
@@ -140,6 +144,22 @@ TEST_F(Q9viewTest, ABurstReachesTheListInOneInsertionNewestFirst) {
   EXPECT_EQ(list.indexAt(QPoint(2, 2)).row(), 0);
 }
 
+// Rows drawn straight from the font's glyphs look as the standard item
+// drawing would (glyph edges may differ by a shade).
+void expectstandardlook(QTableView& list) {
+  const QImage fast = list.viewport()->grab().toImage();
+  QStyledItemDelegate standard;
+  QAbstractItemDelegate* own = list.itemDelegate();
+  list.setItemDelegate(&standard);
+  const QImage plain = list.viewport()->grab().toImage();
+  list.setItemDelegate(own);
+  ASSERT_EQ(fast.size(), plain.size());
+  int differ = 0;
+  for (int y = 0; y < fast.height(); ++y)
+    for (int x = 0; x < fast.width(); ++x) differ += fast.pixel(x, y) != plain.pixel(x, y);
+  EXPECT_LT(differ, fast.width() * fast.height() / 100);
+}
+
 TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
   EXPECT_EQ(view->windowTitle(), "Q9 Communications View");
   view->show();
@@ -159,7 +179,8 @@ TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
   EXPECT_TRUE(list.horizontalHeader()->isHidden());
   EXPECT_TRUE(list.verticalHeader()->isHidden());
   EXPECT_FALSE(list.showGrid());
-  EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
+  // A click selects one row; Shift and Ctrl extend it for copying.
+  EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
   // The first row starts at the top-left of the list's area and spans its width.
   const QRect first = list.visualRect(list.model()->index(0, 0));
   EXPECT_EQ(first.topLeft(), QPoint(0, 0));
@@ -167,20 +188,9 @@ TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
   EXPECT_EQ(list.rowHeight(39), first.height());
   EXPECT_GE(first.height(), list.fontMetrics().height());
 
-  // Rows drawn straight from the font's glyphs look as the standard item
-  // drawing would, selection included (glyph edges may differ by a shade).
+  // Selection included.
   list.selectRow(3);
-  const QImage fast = list.viewport()->grab().toImage();
-  QStyledItemDelegate standard;
-  QAbstractItemDelegate* own = list.itemDelegate();
-  list.setItemDelegate(&standard);
-  const QImage plain = list.viewport()->grab().toImage();
-  list.setItemDelegate(own);
-  ASSERT_EQ(fast.size(), plain.size());
-  int differ = 0;
-  for (int y = 0; y < fast.height(); ++y)
-    for (int x = 0; x < fast.width(); ++x) differ += fast.pixel(x, y) != plain.pixel(x, y);
-  EXPECT_LT(differ, fast.width() * fast.height() / 100);
+  expectstandardlook(list);
 
   // The list follows every edge, Clear and Close the right and bottom ones.
   view->resize(700, 500);
@@ -189,6 +199,201 @@ TEST_F(Q9viewTest, LooksLikeOneColumnListWithoutHeading) {
   EXPECT_EQ(view->BevelButton1->geometry(), QRect(607, 462, 60, 22));
   EXPECT_EQ(view->cyshow->geometry(), QRect(166, 327, 155, 22));
   EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
+}
+
+// The list's cells of one row, left to right.
+std::vector<std::string> cells(const QAbstractItemModel& model, int row) {
+  std::vector<std::string> texts;
+  for (int c = 0; c < model.columnCount(); ++c)
+    texts.push_back(model.index(row, c).data().toString().toStdString());
+  return texts;
+}
+
+TEST_F(Q9viewTest, TimesAndMeaningsAreColumnsOnRequestAndRemembered) {
+  view->show();
+  EXPECT_EQ(view->q9list->model()->columnCount(), 1);  // as described, by default
+  const std::vector<std::string> items = {"Pause",         "Copy",          "", "Show Times",
+                                          "Times as Gaps", "Show Meanings", "", "Save As\u2026"};
+  std::vector<std::string> menu;
+  for (QAction* a : view->q9list->actions()) menu.push_back(a->text().toStdString());
+  EXPECT_EQ(menu, items);
+  EXPECT_FALSE(view->gapsitem->isEnabled());
+
+  sr.q9kdown(5);
+  sr.buildrq(false);
+  receive("11 B0 01 C2");
+  rows();
+  const QAbstractItemModel& model = *view->q9list->model();
+  // The meaning is each row's tooltip even while the column is hidden.
+  EXPECT_EQ(model.index(0, 0).data(Qt::ToolTipRole).toString(), "chunk request");
+
+  view->meaningsitem->trigger();
+  view->timesitem->trigger();
+  ASSERT_EQ(model.columnCount(), 3);
+  const auto newest = cells(model, 0);
+  EXPECT_TRUE(QString::fromStdString(newest[0]).contains(QRegularExpression(R"(^\+\d+\.\d{3} s$)")))
+      << newest[0];
+  EXPECT_EQ(newest[1], "Rx-11 B0 01 C2 ");
+  EXPECT_EQ(newest[2], "chunk request");
+  EXPECT_EQ(cells(model, 1)[2], "key 5 press");
+  // Times run forward from the bottom; as gaps, the oldest row keeps its
+  // time and the newer one shows no more than its own.
+  const auto seconds = [&](int row) {
+    return QString::fromStdString(cells(model, row)[0]).mid(1).split(' ')[0].toDouble();
+  };
+  const std::string oldest = cells(model, 1)[0];
+  const double newesttime = seconds(0);
+  EXPECT_LE(seconds(1), newesttime);
+  ASSERT_TRUE(view->gapsitem->isEnabled());
+  view->gapsitem->trigger();
+  EXPECT_EQ(cells(model, 1)[0], oldest);
+  EXPECT_LE(seconds(0), newesttime);
+
+  // The frame column is as wide as the longest frame, but no more than half
+  // the list; the meanings take the rest.
+  QTableView& list = *view->q9list;
+  const int longest = list.fontMetrics().horizontalAdvance("Rx-" + QString("00 ").repeated(18));
+  for (const int width : {544, 1000}) {
+    view->resize(width, 400);
+    const int framewidth = list.columnWidth(1);
+    EXPECT_LE(framewidth, list.viewport()->width() / 2) << width;
+    EXPECT_EQ(list.columnWidth(0) + framewidth + list.columnWidth(2), list.viewport()->width())
+        << width;
+  }
+  EXPECT_GT(list.columnWidth(1), longest);  // at 1000, the whole frame
+  // Times and meanings too, with a selected row and the list's focus.
+  list.selectRow(1);
+  list.setFocus();
+  expectstandardlook(list);
+  view->resize(544, 365);
+
+  // A new view over the same settings starts with the same choices.
+  EXPECT_TRUE(settings.getbool("q9showtimes"));
+  EXPECT_TRUE(settings.getbool("q9showmeanings"));
+  EXPECT_TRUE(settings.getbool("q9timegaps"));
+  q9view again(sr, settings);
+  EXPECT_EQ(again.q9list->model()->columnCount(), 3);
+  EXPECT_TRUE(again.gapsitem->isChecked());
+
+  // Off again: one stretched column, as at first.
+  view->timesitem->trigger();
+  view->meaningsitem->trigger();
+  EXPECT_EQ(model.columnCount(), 1);
+  EXPECT_EQ(cells(model, 0)[0], "Rx-11 B0 01 C2 ");
+  EXPECT_EQ(list.columnWidth(0), list.viewport()->width());
+  EXPECT_FALSE(view->gapsitem->isEnabled());
+}
+
+TEST_F(Q9viewTest, ShowingTheViewWritesNoSetting) {
+  view->show();
+  rows();
+  EXPECT_FALSE(std::filesystem::exists(settings.filename()));
+}
+
+TEST_F(Q9viewTest, PauseHoldsNewRowsBackAndCountsThemInTheTitle) {
+  view->show();
+  sr.rqversion();
+  rows();
+  view->q9list->setFocus();
+  QTest::keyClick(view->q9list, Qt::Key_Space);
+  EXPECT_TRUE(view->pauseitem->isChecked());
+  EXPECT_EQ(view->windowTitle(), "Q9 Communications View \u2014 paused, 0 new");
+  for (int i = 0; i < 1234; ++i) sr.rqconfig(1, i);
+  EXPECT_EQ(rows(), std::vector<std::string>{"00 B3 B3 "});
+  EXPECT_EQ(view->windowTitle(), "Q9 Communications View \u2014 paused, 1,234 new");
+
+  QTest::keyClick(view->q9list, Qt::Key_Space);  // resume
+  EXPECT_FALSE(view->pauseitem->isChecked());
+  EXPECT_EQ(view->windowTitle(), "Q9 Communications View");
+  const auto all = rows();
+  ASSERT_EQ(all.size(), 1235u);
+  EXPECT_EQ(all.front(), "02 B2 01 D1 86 ");  // 1233 goes out as D1
+  EXPECT_EQ(all.back(), "00 B3 B3 ");
+
+  // Clear while paused drops the waiting rows too.
+  view->pauseitem->trigger();
+  sr.rqversion();
+  rows();
+  view->Clearall();
+  EXPECT_EQ(view->windowTitle(), "Q9 Communications View \u2014 paused, 0 new");
+  view->pauseitem->trigger();
+  EXPECT_TRUE(rows().empty());
+
+  // Space on a focused button presses the button, it does not pause.
+  sr.rqversion();
+  rows();
+  view->BevelButton2->setFocus();
+  QTest::keyClick(view->BevelButton2, Qt::Key_Space);
+  EXPECT_FALSE(view->pauseitem->isChecked());
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(Q9viewTest, CopyPutsTheSelectedRowsOldestFirstOnTheClipboard) {
+  view->show();
+  sr.q9kdown(5);
+  sr.buildrq(false);
+  receive("11 B0 01 C2");
+  sr.rqversion();
+  rows();
+  QTableView& list = *view->q9list;
+  // Rows 0 (newest) and 2 (oldest), chosen as a user would.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualRect(list.model()->index(0, 0)).center());
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list.visualRect(list.model()->index(2, 0)).center());
+  list.setFocus();
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+  EXPECT_TRUE(
+      lines[0].contains(QRegularExpression(R"(^\d+\.\d{6}\tTx\t02 B8 05 00 BF\tkey 5 press$)")))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("\tTx\t00 B3 B3\trevision request")) << lines[1].toStdString();
+  EXPECT_EQ(lines[2], "");
+
+  // The context menu's item copies the same.
+  list.selectionModel()->select(list.model()->index(1, 0),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->copyitem->trigger();
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied.endsWith("\tRx\t11 B0 01 C2\tchunk request\n")) << copied.toStdString();
+}
+
+TEST_F(Q9viewTest, SaveAsWritesEveryRowUnderAHeaderWithThePort) {
+  testing::scripteddialogs dialogs;
+  testing::recordingboxes boxes;
+  dialogs.docs = folder.path();
+  view->setsaving(dialogs, boxes, [] { return std::string("/dev/ttyUSB7"); });
+  view->show();
+  view->pauseitem->trigger();  // rows waiting behind a pause are saved too
+  sr.q9kdown(5);
+  sr.buildrq(false);
+  receive("11 B0 01 C2");
+  rows();
+
+  const auto file = folder.path() / "log.txt";
+  dialogs.answers.push_back(file);
+  view->saveasitem->trigger();
+  ASSERT_EQ(dialogs.saved.size(), 1u);
+  EXPECT_EQ(dialogs.saved[0].folder, folder.path());
+  EXPECT_EQ(dialogs.saved[0].extension, "txt");
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("Q9 traffic on port /dev/ttyUSB7, saved 20")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with("\tTx\t02 B8 05 00 BF\tkey 5 press")) << lines[1];
+  EXPECT_TRUE(lines[2].ends_with("\tRx\t11 B0 01 C2\tchunk request")) << lines[2];
+  EXPECT_TRUE(boxes.texts.empty());
+
+  // A cancel does nothing; a file that cannot be written is told.
+  view->saveasitem->trigger();
+  EXPECT_EQ(dialogs.saved.size(), 2u);
+  dialogs.answers.push_back(folder.path() / "no" / "such.txt");
+  view->saveasitem->trigger();
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_TRUE(boxes.texts[0].starts_with("The traffic could not be saved to ")) << boxes.texts[0];
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <fstream>
 
+#include "support/fakes.h"
 #include "support/hex.h"
 #include "support/qtwait.h"
 
@@ -97,11 +100,21 @@ TEST_F(QtSerialServiceTest, ClosesAPortWhoseOtherSideWentAway) {
   EXPECT_FALSE(service.isopen());
 }
 
-TEST(QtSerialService, OpenOutsideTheListFails) {
-  qtserialservice service{{"/dev/kx90-no-such-port"}};
-  const int n = static_cast<int>(service.portnames().size());
+// An extra path that is gone is not offered; one that is there but no
+// terminal is offered and fails to open, with the system's reason.
+TEST(QtSerialService, OpenOutsideTheListFailsAndAGonePathIsNotListed) {
+  testing::tempfolder folder;
+  const std::string notatty = (folder.path() / "notatty").string();
+  std::ofstream(notatty) << "x";
+  qtserialservice service{{"/dev/kx90-no-such-port", notatty}};
+  const auto names = service.portnames();
+  const int n = static_cast<int>(names.size());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "/dev/kx90-no-such-port"), 0);
+  ASSERT_GE(n, 2);
+  EXPECT_EQ(names[n - 2], notatty);  // the simulated keyboard is last
   EXPECT_FALSE(service.open(n));
-  EXPECT_FALSE(service.open(n - 2));  // the path; the simulated keyboard is last
+  EXPECT_FALSE(service.open(n - 2));
+  EXPECT_FALSE(service.openfailure().empty());
   EXPECT_FALSE(service.open(-1));
   EXPECT_FALSE(service.isopen());
   EXPECT_EQ(service.portname(n), "");

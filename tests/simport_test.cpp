@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <set>
 
 #include "platform/qtserialservice.h"
 #include "support/hex.h"
@@ -15,11 +16,11 @@ using testing::waitfor;
 
 TEST(SimulatedKeyboard, IsListedLastAndAnswersThroughTheEventLoop) {
   int model = 2;
-  qtserialservice service{{"/dev/kx90-extra"}, [&] { return model; }};
+  qtserialservice service{{"/dev/null"}, [&] { return model; }};
   const auto names = service.portnames();
   ASSERT_GE(names.size(), 2u);
   EXPECT_EQ(names.back(), "Simulated keyboard");
-  EXPECT_EQ(names[names.size() - 2], "/dev/kx90-extra");
+  EXPECT_EQ(names[names.size() - 2], "/dev/null");
   const int index = static_cast<int>(names.size()) - 1;
   ASSERT_TRUE(service.open(index));
   ASSERT_NE(service.simulated(), nullptr);
@@ -46,6 +47,38 @@ TEST(SimulatedKeyboard, IsListedLastAndAnswersThroughTheEventLoop) {
   service.write(testing::hex("03 B1 01 05 2B E5"));  // goes nowhere
   ASSERT_TRUE(service.open(index));
   EXPECT_EQ(service.simulated()->keytable()[5], 0x2A);
+}
+
+// The display lines the keyboard reports to the next polls.
+std::set<int> displaylines(qtserialservice& service, int polls) {
+  std::set<int> lines;
+  for (int p = 0; p < polls; ++p) {
+    std::vector<uint8_t> got;
+    service.ondataavailable([&] {
+      auto more = service.readall();
+      got.insert(got.end(), more.begin(), more.end());
+    });
+    service.write(testing::hex("01 B9 01 BB"));
+    if (!waitfor([&] { return got.size() >= 3; }, 500)) continue;
+    if (got[1] == 0xB9 && got[2] != 0x0A) lines.insert(got[2]);
+  }
+  return lines;
+}
+
+TEST(SimulatedKeyboard, ShowsItsWholeDisplayOnEveryOpeningAndFollowsTheModel) {
+  int model = 0;
+  qtserialservice service{{}, [&] { return model; }};
+  const int index = static_cast<int>(service.portnames().size()) - 1;
+  const std::set<int> text = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  ASSERT_TRUE(service.open(index));
+  EXPECT_EQ(displaylines(service, 11), text);
+  service.close();
+  ASSERT_TRUE(service.open(index));
+  EXPECT_EQ(displaylines(service, 10), text);
+
+  model = 3;  // chosen in the preferences while the port is open
+  EXPECT_EQ(displaylines(service, 4), (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(service.simulated()->model(), 3);
 }
 
 }  // namespace

@@ -91,5 +91,70 @@ TEST(Trafficrows, ClearEmptiesAndTheNextRowIsTheOnlyOne) {
   EXPECT_EQ(rows.text(0).size(), 3u + 19 * 3);
 }
 
+// A clock the test moves by hand.
+struct handclock {
+  uint64_t now = 0;
+  microclock clock() {
+    return [this] { return now; };
+  }
+};
+
+TEST(Trafficrows, RowsKeepTheirTimeDirectionAndMeaning) {
+  handclock hand;
+  hand.now = 5'000'000;  // the program has run five seconds
+  trafficrows rows(hand.clock());
+  rows.add(hex("02 B8 05 00 BF"));
+  hand.now += 50'000;
+  framebuffer buffer{};
+  buffer.fill(0x77);
+  const auto led = hex("14 B9 0A 01 00 00 D8");
+  std::copy(led.begin(), led.end(), buffer.begin());
+  rows.addframe(buffer, "Rx-");
+  hand.now += 1'234'567;
+  rows.add(hex("00 B3 B3"));
+
+  EXPECT_EQ(rows.time(2), 5'000'000u);
+  EXPECT_EQ(rows.time(1), 5'050'000u);
+  EXPECT_EQ(rows.gap(0), 1'234'567u);
+  EXPECT_EQ(rows.gap(1), 50'000u);
+  EXPECT_EQ(rows.gap(2), 5'000'000u);  // the oldest row: its own time
+  EXPECT_EQ(rows.dir(1), direction::received);
+  EXPECT_EQ(rows.dir(0), direction::sent);
+  EXPECT_EQ(rows.hex(1), "14 B9 0A 01 00 00 D8");
+  EXPECT_EQ(rows.meaning(1), "LED report: key 0 lit");
+  EXPECT_EQ(rows.meaning(2), "key 5 press");
+  std::string lines;
+  for (std::size_t row = 3; row-- > 0;) rows.appendline(row, lines);
+  EXPECT_EQ(lines,
+            "5.000000\tTx\t02 B8 05 00 BF\tkey 5 press\n"
+            "5.050000\tRx\t14 B9 0A 01 00 00 D8\tLED report: key 0 lit\n"
+            "6.284567\tTx\t00 B3 B3\trevision request\n");
+  // Past the end: an empty row, nothing read.
+  EXPECT_EQ(rows.time(3), 0u);
+  EXPECT_EQ(rows.hex(3), "");
+  EXPECT_EQ(rows.dir(3), direction::sent);
+
+  // Clear starts the times again at 0.
+  hand.now = 9'000'000;
+  rows.clear();
+  hand.now += 125;
+  rows.add(hex("01 B9 01 BB"));
+  EXPECT_EQ(rows.time(0), 125u);
+  EXPECT_EQ(rows.gap(0), 125u);
+}
+
+TEST(Trafficrows, LongRowsKeepTheirTimeAndBytes) {
+  handclock hand;
+  hand.now = 7;
+  trafficrows rows(hand.clock());
+  std::vector<uint8_t> block = hex("11 B0 01 C2");
+  block.resize(25, 0x11);
+  rows.add(block, "x-", direction::received);
+  EXPECT_EQ(rows.time(0), 7u);
+  EXPECT_EQ(rows.dir(0), direction::received);
+  EXPECT_EQ(rows.hex(0).size(), 25u * 3 - 1);
+  EXPECT_EQ(rows.meaning(0), "chunk request");  // the frame at its start
+}
+
 }  // namespace
 }  // namespace kx90

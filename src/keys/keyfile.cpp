@@ -10,10 +10,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <random>
 #include <string_view>
 
 #include "keys/cbsr.h"
+#include "settings/atomicfile.h"
+#include "settings/bytemark.h"
 
 namespace kx90::keyfile {
 
@@ -44,44 +45,6 @@ int32_t leadingnumber(std::string_view s) {
     magnitude = std::min(limit, magnitude * 10 + (s[i] - '0'));
   }
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
-}
-
-std::string reasonof(int error) {
-  return std::strerror(error);
-}
-
-bool writeall(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
-// A new file beside target under a name nobody else uses; created with mode
-// 0666 so that the user's umask decides, as for any file the program makes.
-int createtemporary(const fs::path& target, std::string& temp) {
-  std::random_device seed;
-  std::mt19937 pick(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(pick());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// A replaced link keeps pointing where it did: the file it names is replaced.
-fs::path resolved(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_symlink(file, error)) return file;
-  const fs::path target = fs::weakly_canonical(file, error);
-  return error ? file : target;
 }
 
 }  // namespace
@@ -118,34 +81,9 @@ fs::path withextension(const fs::path& chosen) {
 }
 
 bool replace(const fs::path& file, const std::string& text, std::string& reason) {
-  const fs::path target = resolved(file);
-  std::string temp;
-  const int fd = createtemporary(target, temp);
-  if (fd < 0) {
-    reason = reasonof(errno);
-    return false;
-  }
-  // A replaced file keeps the mode it had.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-
-  int error = 0;
-  if (!writeall(fd, text) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    reason = reasonof(error);
-    return false;
-  }
-  // Make the rename itself durable; the file is complete either way.
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  const int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd >= 0) {
-    ::fsync(dirfd);
-    ::close(dirfd);
-  }
-  return true;
+  const int error = atomicfile::replace(file, text);
+  if (error != 0) reason = std::strerror(error);
+  return error == 0;
 }
 
 bool save(const fs::path& chosen, const std::function<int32_t(int)>& tag, int32_t model,
@@ -178,6 +116,8 @@ void linereader::finish() {
 void linereader::endline() {
   std::string line;
   line.swap(line_);
+  if (firstline_) dropbytemark(line);
+  firstline_ = false;
   if (!stopped_) apply(std::move(line));
 }
 

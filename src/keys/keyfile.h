@@ -47,7 +47,8 @@ bool save(const std::filesystem::path& chosen, const std::function<int32_t(int)>
           int32_t model, messageboxes& boxes);
 
 // Takes a key file's bytes in pieces of any size and hands each complete
-// line to the sink. CR, LF and CR LF all end a line.
+// line to the sink. CR, LF and CR LF all end a line; a byte-order mark
+// before the first line is skipped.
 class linereader {
  public:
   explicit linereader(keysink& sink) : sink_(sink) {}
@@ -64,6 +65,7 @@ class linereader {
   keysink& sink_;
   std::string line_;
   bool afterCR_ = false;
+  bool firstline_ = true;
   bool stopped_ = false;
 };
 

@@ -13,7 +13,9 @@ filerequest kxrequest(filedialogs& dialogs, config& settings) {
 }
 
 std::optional<std::filesystem::path> saveaskxfile(filedialogs& dialogs, config& settings) {
-  return dialogs.savefile(kxrequest(dialogs, settings));
+  filerequest request = kxrequest(dialogs, settings);
+  request.defaultsuffix = request.extension;
+  return dialogs.savefile(request);
 }
 
 std::optional<std::filesystem::path> openkxfile(filedialogs& dialogs, config& settings) {

@@ -53,6 +53,7 @@ macrow::macrow(config& settings, const screens& screenset, QWidget* parent)
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { selectionchanged(); });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OK_Action(); });
   list_Open();
+  selectionchanged();  // an empty list never gets a selection to enable "OK"
   Event_Open();
 }
 

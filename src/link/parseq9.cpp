@@ -71,11 +71,11 @@ void ledupdate(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
   if (changed) consumer.UpdLED();
 }
 
-void displaytext(q9consumer& consumer, const framebuffer& f) {
+bool displaytext(q9consumer& consumer, const framebuffer& f) {
   const int n = framedatalength(f[0]);
   std::string text;
   for (int i = 1; i <= n - 1; ++i) text += static_cast<char>(data(f, i));
-  consumer.lcddata(data(f, 0), text);
+  return consumer.lcddata(data(f, 0), text);
 }
 
 rule classone(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
@@ -94,8 +94,8 @@ rule classone(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
     case 0xB9:
       if (d0 == kLedReport) {
         ledupdate(sr, consumer, f);
-      } else {
-        displaytext(consumer, f);
+      } else if (!displaytext(consumer, f)) {
+        return {.echo = false};
       }
       return {.echo = sr.showcyclic};
     default:

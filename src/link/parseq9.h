@@ -16,7 +16,9 @@ class q9consumer {
  public:
   virtual ~q9consumer() = default;
   virtual void UpdLED() = 0;
-  virtual void lcddata(int line, const std::string& text) = 0;
+  // False when the panel has no cell for the line: the frame's handling
+  // ends there and it is not listed.
+  virtual bool lcddata(int line, const std::string& text) = 0;
   // Macro keys on the panel; settag is called only for 0 <= idx < count.
   virtual int macrokeycount() const = 0;
   virtual void settag(int idx, int32_t code) = 0;

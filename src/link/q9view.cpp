@@ -2,14 +2,21 @@
 #include "link/q9view.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGlyphRun>
 #include <QHeaderView>
 #include <QPainter>
 #include <QRawFont>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <climits>
+#include <ctime>
 #include <optional>
+
+#include "link/trafficsave.h"
+#include "link/traffictext.h"
+#include "settings/config.h"
 
 namespace kx90 {
 
@@ -32,7 +39,7 @@ class rowdelegate : public QStyledItemDelegate {
     row.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
+    if (!plain(row)) style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
     const bool selected = row.state & QStyle::State_Selected;
     painter->setPen(
         row.palette.color(row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
@@ -45,6 +52,15 @@ class rowdelegate : public QStyledItemDelegate {
   }
 
  private:
+  // A cell that is neither selected nor current nor under the mouse and has
+  // no background of its own: the style draws nothing for it but its text.
+  static bool plain(const QStyleOptionViewItem& row) {
+    constexpr auto kMarked =
+        QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+    return !(row.state & kMarked) && row.backgroundBrush.style() == Qt::NoBrush &&
+           !(row.features & QStyleOptionViewItem::Alternate);
+  }
+
   bool drawglyphs(QPainter& painter, const QFont& font, const QRect& area,
                   const QString& text) const {
     if (!font_ || font != *font_) {
@@ -79,15 +95,68 @@ class rowdelegate : public QStyledItemDelegate {
   mutable QRawFont raw_;
 };
 
+constexpr const char* kTitle = "Q9 Communications View";
+constexpr const char* kTimesKey = "q9showtimes";
+constexpr const char* kGapsKey = "q9timegaps";
+constexpr const char* kMeaningsKey = "q9showmeanings";
+
+void separator(QWidget* owner) {
+  auto* line = new QAction(owner);
+  line->setSeparator(true);
+  owner->addAction(line);
+}
+
+// Stores a choice only when it changes: showing the view writes nothing.
+void remember(config& settings, const char* key, bool on) {
+  if (settings.getbool(key) != on) settings.putbool(key, on);
+}
+
 }  // namespace
 
 int trafficmodel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(shown_, INT_MAX));
 }
 
+int trafficmodel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 1 + int(times_) + int(meanings_);
+}
+
+trafficmodel::column trafficmodel::columnat(int section) const {
+  if (times_ && section == 0) return column::time;
+  return section == int(times_) ? column::frame : column::meaning;
+}
+
+int trafficmodel::sectionof(column c) const {
+  switch (c) {
+    case column::time:
+      return times_ ? 0 : -1;
+    case column::frame:
+      return int(times_);
+    case column::meaning:
+      return meanings_ ? 1 + int(times_) : -1;
+  }
+  return -1;
+}
+
+QString trafficmodel::celltext(column c, std::size_t row) const {
+  switch (c) {
+    case column::time:
+      return QString::fromStdString(timetext(gaps_ ? rows_.gap(row) : rows_.time(row)));
+    case column::frame:
+      return QString::fromStdString(rows_.text(row));
+    case column::meaning:
+      return QString::fromStdString(rows_.meaning(row));
+  }
+  return {};
+}
+
+// Text is made only for the cells the list asks about: the rows it draws.
 QVariant trafficmodel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0) return {};
-  return QString::fromStdString(rows_.text(static_cast<std::size_t>(index.row()) + waiting()));
+  if (!index.isValid() || index.row() < 0) return {};
+  const std::size_t row = storerow(index.row());
+  if (role == Qt::ToolTipRole) return celltext(column::meaning, row);
+  if (role != Qt::DisplayRole) return {};
+  return celltext(columnat(index.column()), row);
 }
 
 void trafficmodel::add(std::span<const uint8_t> block, std::string_view prefix) {
@@ -108,6 +177,10 @@ void trafficmodel::publishlater() {
 
 void trafficmodel::publish() {
   due_ = false;
+  if (paused_) {
+    if (waitingchanged) waitingchanged();
+    return;
+  }
   // The list counts rows in an int; beyond that the oldest rows stay in the store unseen.
   const std::size_t target = std::min<std::size_t>(rows_.size(), INT_MAX);
   if (target <= shown_) return;
@@ -123,6 +196,34 @@ void trafficmodel::clear() {
   endResetModel();
 }
 
+// Columns come and go as columns, so the rows, the selection and the scroll
+// position stay as they are.
+void trafficmodel::showtimes(bool on) {
+  if (on == times_) return;
+  on ? beginInsertColumns({}, 0, 0) : beginRemoveColumns({}, 0, 0);
+  times_ = on;
+  on ? endInsertColumns() : endRemoveColumns();
+}
+
+void trafficmodel::showmeanings(bool on) {
+  if (on == meanings_) return;
+  const int section = 1 + int(times_);
+  on ? beginInsertColumns({}, section, section) : beginRemoveColumns({}, section, section);
+  meanings_ = on;
+  on ? endInsertColumns() : endRemoveColumns();
+}
+
+void trafficmodel::showgaps(bool on) {
+  if (on == gaps_) return;
+  gaps_ = on;
+  if (times_ && shown_ > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
+void trafficmodel::setpaused(bool on) {
+  paused_ = on;
+  if (!on) publish();
+}
+
 q9view::q9view(q9sr& sr, config& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint),
@@ -131,10 +232,12 @@ q9view::q9view(q9sr& sr, config& settings, QWidget* parent)
       BevelButton2(new QPushButton("Clear", this)),
       BevelButton1(new QPushButton("Close", this)),
       sr_(sr),
+      settings_(settings),
       model_(new trafficmodel(this)) {
-  setWindowTitle("Q9 Communications View");
+  setWindowTitle(kTitle);
   resize(544, 365);
   setuplist();
+  setupmenu();
   cyshow->windowdefaults();
   cyshow->setGeometry(166, 327, 155, 22);
   cyshow->action = [this] { cyshow_action(); };
@@ -142,6 +245,7 @@ q9view::q9view(q9sr& sr, config& settings, QWidget* parent)
   BevelButton1->setGeometry(451, 327, 60, 22);
   connect(BevelButton2, &QPushButton::clicked, this, [this] { Clearall(); });
   connect(BevelButton1, &QPushButton::clicked, this, &QWidget::hide);
+  model_->waitingchanged = [this] { showtitle(); };
   cyshow->Event_Open(settings);
   Event_Open();
 }
@@ -154,7 +258,6 @@ void q9view::setuplist() {
   q9list->setItemDelegate(new rowdelegate(q9list));
   q9list->setGeometry(19, 14, 505, 301);
   q9list->horizontalHeader()->hide();
-  q9list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   QHeaderView* rows = q9list->verticalHeader();
   rows->hide();
   const int height = q9list->fontMetrics().height() + 2;
@@ -163,11 +266,148 @@ void q9view::setuplist() {
   rows->setSectionResizeMode(QHeaderView::Fixed);
   q9list->setShowGrid(false);
   q9list->setWordWrap(false);
-  q9list->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A plain click selects one row as in any list; Shift and Ctrl add rows to copy.
+  q9list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   q9list->setSelectionBehavior(QAbstractItemView::SelectRows);
   q9list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   q9list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   q9list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QAction* q9view::menuitem(const QString& text, bool checkable) {
+  auto* item = new QAction(text, q9list);
+  item->setCheckable(checkable);
+  // Keys act only while the list has the focus: Space still presses a focused button.
+  item->setShortcutContext(Qt::WidgetShortcut);
+  q9list->addAction(item);
+  return item;
+}
+
+// The list's context menu; the column choices are remembered.
+void q9view::setupmenu() {
+  q9list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  pauseitem = menuitem("Pause", true);
+  pauseitem->setShortcut(Qt::Key_Space);
+  copyitem = menuitem("Copy", false);
+  copyitem->setShortcut(QKeySequence::Copy);
+  separator(q9list);
+  timesitem = menuitem("Show Times", true);
+  gapsitem = menuitem("Times as Gaps", true);
+  meaningsitem = menuitem("Show Meanings", true);
+  separator(q9list);
+  saveasitem = menuitem("Save As\u2026", false);
+  saveasitem->setEnabled(false);
+
+  timesitem->setChecked(settings_.getbool(kTimesKey));
+  gapsitem->setChecked(settings_.getbool(kGapsKey));
+  meaningsitem->setChecked(settings_.getbool(kMeaningsKey));
+  ShowTimes(timesitem->isChecked());
+  TimesAsGaps(gapsitem->isChecked());
+  ShowMeanings(meaningsitem->isChecked());
+  connect(pauseitem, &QAction::toggled, this, &q9view::Pause);
+  connect(copyitem, &QAction::triggered, this, &q9view::Copy);
+  connect(timesitem, &QAction::toggled, this, &q9view::ShowTimes);
+  connect(gapsitem, &QAction::toggled, this, &q9view::TimesAsGaps);
+  connect(meaningsitem, &QAction::toggled, this, &q9view::ShowMeanings);
+  connect(saveasitem, &QAction::triggered, this, &q9view::SaveAs);
+}
+
+// The frame column stretches unless meanings follow it; then it is as wide as
+// the longest frame, but never more than half the list, and the meanings
+// take the rest (a clipped frame's text is in its meaning anyway).
+void q9view::sizecolumns() {
+  QHeaderView* columns = q9list->horizontalHeader();
+  const QFontMetrics metrics = q9list->fontMetrics();
+  const int margin = 2 * (q9list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 8;
+  const int half = q9list->viewport()->width() / 2;
+  for (int section = 0; section < model_->columnCount(); ++section) {
+    const auto kind = model_->columnat(section);
+    const bool stretch = kind == trafficmodel::column::meaning ||
+                         (kind == trafficmodel::column::frame && !meaningsitem->isChecked());
+    columns->setSectionResizeMode(section, stretch ? QHeaderView::Stretch : QHeaderView::Fixed);
+    if (stretch) continue;
+    if (kind == trafficmodel::column::time) {
+      columns->resizeSection(section, metrics.horizontalAdvance("+00000.000 s") + margin);
+    } else {
+      const QString longest = QStringLiteral("Rx-") + QStringLiteral("00 ").repeated(18);
+      columns->resizeSection(section, std::min(metrics.horizontalAdvance(longest) + margin, half));
+    }
+  }
+}
+
+void q9view::setsaving(filedialogs& dialogs, messageboxes& boxes,
+                       std::function<std::string()> portname) {
+  dialogs_ = &dialogs;
+  boxes_ = &boxes;
+  portname_ = std::move(portname);
+  saveasitem->setEnabled(true);
+}
+
+void q9view::showtitle() {
+  setWindowTitle(model_->paused() ? QString::fromStdString(pausedtitle(model_->waiting()))
+                                  : kTitle);
+}
+
+void q9view::Pause(bool on) {
+  if (pauseitem->isChecked() != on) return pauseitem->setChecked(on);
+  model_->setpaused(on);
+  showtitle();
+}
+
+void q9view::ShowTimes(bool on) {
+  if (timesitem->isChecked() != on) return timesitem->setChecked(on);
+  remember(settings_, kTimesKey, on);
+  model_->showtimes(on);
+  gapsitem->setEnabled(on);
+  sizecolumns();
+}
+
+void q9view::TimesAsGaps(bool on) {
+  if (gapsitem->isChecked() != on) return gapsitem->setChecked(on);
+  remember(settings_, kGapsKey, on);
+  model_->showgaps(on);
+}
+
+void q9view::ShowMeanings(bool on) {
+  if (meaningsitem->isChecked() != on) return meaningsitem->setChecked(on);
+  remember(settings_, kMeaningsKey, on);
+  model_->showmeanings(on);
+  sizecolumns();
+}
+
+// List rows in the selection, oldest (lowest on the list) first.
+std::vector<int> q9view::selectedrows() const {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : q9list->selectionModel()->selection())
+    for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void q9view::Copy() {
+  std::string text;
+  for (int row : selectedrows()) model_->rows().appendline(model_->storerow(row), text);
+  if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void q9view::SaveAs() {
+  if (!dialogs_) return;
+  const auto file = dialogs_->savefile({.title = "Save Traffic As",
+                                        .folder = dialogs_->documents(),
+                                        .proposedname = "q9traffic.txt",
+                                        .typetitle = "Text",
+                                        .extension = "txt"});
+  if (file) savelog(*file);
+}
+
+bool q9view::savelog(const std::filesystem::path& file) {
+  const std::string port = portname_ ? portname_() : std::string("None");
+  std::string reason;
+  if (savetraffic(model_->rows(), file, headerline(port, std::time(nullptr)), reason)) return true;
+  if (boxes_)
+    boxes_->alert("The traffic could not be saved to \"" + file.string() + "\": " + reason);
+  return false;
 }
 
 void q9view::Event_Open() {
@@ -185,6 +425,7 @@ void q9view::Disp_array(const framebuffer& buffer, const std::string& prefix) {
 
 void q9view::Clearall() {
   model_->clear();
+  showtitle();
 }
 
 void q9view::cyshow_action() {
@@ -199,6 +440,7 @@ void q9view::resizeEvent(QResizeEvent* event) {
   const int w = width();
   const int h = height();
   q9list->setGeometry(19, 14, std::max(0, w - 39), std::max(0, h - 64));
+  sizecolumns();
   BevelButton2->move(w - 182, h - 38);
   BevelButton1->move(w - 93, h - 38);
 }

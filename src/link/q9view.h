@@ -3,14 +3,20 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "link/frame.h"
 #include "link/q9sr.h"
 #include "link/trafficrows.h"
 #include "panel/cbkey.h"
+#include "platform/filedialogs.h"
+#include "platform/messageboxes.h"
 
 namespace kx90 {
 
@@ -18,31 +24,53 @@ class config;
 
 // The rows as the list sees them. New rows wait in the store until the next
 // turn of the event loop and then reach the list in one insertion, so a burst
-// of frames costs the list one update.
+// of frames costs the list one update; while paused they keep waiting.
+// The frame column is always there; the time and meaning columns on request.
 class trafficmodel : public QAbstractTableModel {
  public:
+  enum class column { time, frame, meaning };
+
   explicit trafficmodel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : 1;
-  }
+  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   void add(std::span<const uint8_t> block, std::string_view prefix = {});
   void addframe(std::span<const uint8_t> buffer, std::string_view prefix);
   void clear();
-  // Hands the waiting rows to the list; runs by itself once per turn of the event loop.
+  // Hands the waiting rows to the list unless paused; runs by itself once per
+  // turn of the event loop while rows wait.
   void publish();
+
+  void showtimes(bool on);
+  void showmeanings(bool on);
+  // The time column shows the gap to the row before in place of the time.
+  void showgaps(bool on);
+  void setpaused(bool on);
+  bool paused() const { return paused_; }
+  column columnat(int section) const;
+  int sectionof(column c) const;  // -1 when not shown
+
+  const trafficrows& rows() const { return rows_; }
+  // Rows in the store that the list has not been told about yet; they are the newest.
+  std::size_t waiting() const { return rows_.size() - shown_; }
+  // The store's row behind a row of the list.
+  std::size_t storerow(int listrow) const { return static_cast<std::size_t>(listrow) + waiting(); }
+  // Told once per turn of the event loop while rows wait behind a pause.
+  std::function<void()> waitingchanged;
 
  private:
   void publishlater();
-  // Rows in the store that the list has not been told about yet; they are the newest.
-  std::size_t waiting() const { return rows_.size() - shown_; }
+  QString celltext(column c, std::size_t row) const;
 
   trafficrows rows_;
   std::size_t shown_ = 0;
   bool due_ = false;
+  bool times_ = false;
+  bool meanings_ = false;
+  bool gaps_ = false;
+  bool paused_ = false;
 };
 
 class q9view : public QWidget, public trafficlog {
@@ -57,19 +85,47 @@ class q9view : public QWidget, public trafficlog {
   void cyshow_action();
   void Event_Open();
 
+  // What "Save As…" needs of the desktop, and the port the header names.
+  void setsaving(filedialogs& dialogs, messageboxes& boxes, std::function<std::string()> portname);
+  void Pause(bool on);
+  void ShowTimes(bool on);
+  void TimesAsGaps(bool on);
+  void ShowMeanings(bool on);
+  // The selected rows, oldest first, as tab-separated lines on the clipboard.
+  void Copy();
+  void SaveAs();
+  // Writes every row to file; a failure is told to the user.
+  bool savelog(const std::filesystem::path& file);
+
   QTableView* q9list;
   cbkey* cyshow;
   QPushButton* BevelButton2;  // "Clear"
   QPushButton* BevelButton1;  // "Close"
+  // The list's context menu, in its order.
+  QAction* pauseitem;
+  QAction* copyitem;
+  QAction* timesitem;
+  QAction* gapsitem;
+  QAction* meaningsitem;
+  QAction* saveasitem;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void setuplist();
+  void setupmenu();
+  QAction* menuitem(const QString& text, bool checkable);
+  void sizecolumns();
+  void showtitle();
+  std::vector<int> selectedrows() const;
 
   q9sr& sr_;
+  config& settings_;
   trafficmodel* model_;
+  filedialogs* dialogs_ = nullptr;
+  messageboxes* boxes_ = nullptr;
+  std::function<std::string()> portname_;
 };
 
 }  // namespace kx90

@@ -1,11 +1,12 @@
-// Traffic rows: frames kept as bytes, formatted as hex text on demand.
+// Traffic rows: frames kept as bytes with their times, formatted on demand.
 #include "link/trafficrows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
-#include "keys/cbsr.h"
 #include "link/frame.h"
+#include "link/traffictext.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -15,13 +16,28 @@ namespace kx90 {
 
 namespace {
 
+const auto kProgramStart = std::chrono::steady_clock::now();
+
 // Each byte as two hex digits and a blank.
 void appendhex(std::string& text, std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (uint8_t b : bytes) {
-    text += cbsr::byte2hex(b);
-    text += ' ';
+    const char pair[3] = {kDigits[b >> 4], kDigits[b & 15], ' '};
+    text.append(pair, 3);
   }
 }
+
+void storemicros(std::array<uint8_t, 6>& to, uint64_t micros) {
+  for (std::size_t i = 0; i < to.size(); ++i) to[i] = static_cast<uint8_t>(micros >> (8 * i));
+}
+
+uint64_t loadmicros(const std::array<uint8_t, 6>& from) {
+  uint64_t micros = 0;
+  for (std::size_t i = from.size(); i-- > 0;) micros = micros << 8 | from[i];
+  return micros;
+}
+
+constexpr uint64_t kMicrosMask = (uint64_t{1} << 48) - 1;
 
 std::string rowtext(std::string_view prefix, std::span<const uint8_t> bytes) {
   std::string text;
@@ -33,65 +49,129 @@ std::string rowtext(std::string_view prefix, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-void trafficrows::add(std::span<const uint8_t> block, std::string_view prefix) {
-  const uint8_t id = block.size() <= kBytes ? prefixid(prefix) : kFinished;
-  if (id == kFinished) {
-    addtext(rowtext(prefix, block));
-    return;
-  }
+uint64_t programmicros() {
+  const auto since = std::chrono::steady_clock::now() - kProgramStart;
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+trafficrows::trafficrows(microclock clock) : clock_(std::move(clock)) {}
+
+void trafficrows::add(std::span<const uint8_t> block, std::string_view prefix, direction dir) {
   record r{};
+  storemicros(r.micros, clock_());
+  r.length = dir == direction::received ? kReceived : 0;
+  const uint8_t id = block.size() <= kBytes ? prefixid(prefix) : kLong;
+  if (id == kLong) return addlong(block, prefix, r);
   std::copy(block.begin(), block.end(), r.bytes.begin());
-  r.length = static_cast<uint8_t>(block.size());
+  r.length |= static_cast<uint8_t>(block.size());
   r.prefix = id;
   records_.push_front(r);
 }
 
 void trafficrows::addframe(std::span<const uint8_t> buffer, std::string_view prefix) {
-  if (buffer.empty()) return add(buffer, prefix);
-  const std::size_t length = static_cast<std::size_t>(framedatalength(buffer[0])) + 3;
-  add(buffer.first(std::min(length, buffer.size())), prefix);
+  const std::size_t length =
+      buffer.empty() ? 0 : static_cast<std::size_t>(framedatalength(buffer[0])) + 3;
+  add(buffer.first(std::min(length, buffer.size())), prefix, direction::received);
 }
 
-// A finished row keeps the index of its text in place of frame bytes.
-void trafficrows::addtext(std::string text) {
-  record r{};
-  const uint64_t index = texts_.size();
+// A long row keeps the index of its bytes in place of frame bytes.
+void trafficrows::addlong(std::span<const uint8_t> block, std::string_view prefix, record r) {
+  const uint64_t index = longrows_.size();
   std::memcpy(r.bytes.data(), &index, sizeof index);
-  r.prefix = kFinished;
-  texts_.push_back(std::move(text));
+  r.prefix = kLong;
+  longrows_.push_back({std::string(prefix), std::vector<uint8_t>(block.begin(), block.end())});
   records_.push_front(r);
 }
 
-// The id of a prefix, made on first use; kFinished once the ids run out.
+// The id of a prefix, made on first use; kLong once the ids run out.
 uint8_t trafficrows::prefixid(std::string_view prefix) {
   if (prefix.empty()) return kNoPrefix;
   if (lastid_ != kNoPrefix && prefixes_[lastid_ - 1] == prefix) return lastid_;
   const auto found = std::find(prefixes_.begin(), prefixes_.end(), prefix);
   if (found != prefixes_.end())
     return lastid_ = static_cast<uint8_t>(found - prefixes_.begin() + 1);
-  if (prefixes_.size() >= kFinished - 1) return kFinished;
+  if (prefixes_.size() >= kLong - 1) return kLong;
   prefixes_.emplace_back(prefix);
   return lastid_ = static_cast<uint8_t>(prefixes_.size());
 }
 
-std::string trafficrows::text(std::size_t row) const {
-  if (row >= records_.size()) return {};
-  const record& r = records_[row];
-  if (r.prefix == kFinished) {
+const trafficrows::record* trafficrows::at(std::size_t row) const {
+  return row < records_.size() ? &records_[row] : nullptr;
+}
+
+std::span<const uint8_t> trafficrows::bytesof(const record& r) const {
+  if (r.prefix == kLong) {
     uint64_t index = 0;
     std::memcpy(&index, r.bytes.data(), sizeof index);
-    return index < texts_.size() ? texts_[index] : std::string();
+    return index < longrows_.size() ? std::span<const uint8_t>(longrows_[index].bytes)
+                                    : std::span<const uint8_t>();
   }
-  const std::string_view prefix =
-      r.prefix == kNoPrefix ? std::string_view() : prefixes_[r.prefix - 1];
-  return rowtext(prefix, std::span(r.bytes).first(std::min<std::size_t>(r.length, kBytes)));
+  return std::span(r.bytes).first(std::min<std::size_t>(r.length & kLengthMask, kBytes));
+}
+
+std::string_view trafficrows::prefixof(const record& r) const {
+  if (r.prefix == kLong) {
+    uint64_t index = 0;
+    std::memcpy(&index, r.bytes.data(), sizeof index);
+    return index < longrows_.size() ? std::string_view(longrows_[index].prefix)
+                                    : std::string_view();
+  }
+  if (r.prefix == kNoPrefix || r.prefix > prefixes_.size()) return {};
+  return prefixes_[r.prefix - 1];
+}
+
+std::string trafficrows::text(std::size_t row) const {
+  const record* r = at(row);
+  return r ? rowtext(prefixof(*r), bytesof(*r)) : std::string();
+}
+
+uint64_t trafficrows::time(std::size_t row) const {
+  const record* r = at(row);
+  if (!r) return 0;
+  const uint64_t micros = loadmicros(r->micros);
+  return micros > origin_ ? micros - origin_ : 0;
+}
+
+uint64_t trafficrows::gap(std::size_t row) const {
+  const uint64_t own = time(row);
+  if (row + 1 >= records_.size()) return own;
+  const uint64_t before = time(row + 1);
+  return own > before ? own - before : 0;
+}
+
+direction trafficrows::dir(std::size_t row) const {
+  const record* r = at(row);
+  return r && (r->length & kReceived) ? direction::received : direction::sent;
+}
+
+std::string trafficrows::hex(std::size_t row) const {
+  std::string text =
+      rowtext({}, row < records_.size() ? bytesof(records_[row]) : std::span<const uint8_t>());
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+std::string trafficrows::meaning(std::size_t row) const {
+  const record* r = at(row);
+  return q9meaning(r ? bytesof(*r) : std::span<const uint8_t>(), dir(row));
+}
+
+void trafficrows::appendline(std::size_t row, std::string& out) const {
+  out += secondstext(time(row));
+  out += dir(row) == direction::received ? "\tRx\t" : "\tTx\t";
+  out += hex(row);
+  out += '\t';
+  out += meaning(row);
+  out += '\n';
 }
 
 void trafficrows::clear() {
   std::deque<record>().swap(records_);
-  std::deque<std::string>().swap(texts_);
+  std::deque<longrow>().swap(longrows_);
   std::vector<std::string>().swap(prefixes_);
   lastid_ = kNoPrefix;
+  origin_ = clock_() & kMicrosMask;
 #ifdef __GLIBC__
   // The records lie in many small blocks that the allocator would otherwise keep.
   malloc_trim(0);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShowEvent>
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
@@ -74,10 +75,15 @@ QFont cellfont() {
   return f;
 }
 
+// Close and minimise, no maximise: the panel has a fixed size.
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint;
+
 }  // namespace
 
 main::main(q9sr& sr, config& settings, messageboxes& boxes)
-    : sr_(sr), settings_(settings), controller_(sr, *this, boxes) {
+    : QMainWindow(nullptr, kFrame), sr_(sr), settings_(settings), controller_(sr, *this, boxes) {
   setWindowTitle(controlset::kTitle);
   setCentralWidget(new QWidget);
   centralWidget()->setFixedSize(controlset::kWindowWidth, controlset::kWindowHeight);
@@ -325,11 +331,19 @@ void main::setdimmed(bool on) {
   dimmed_ = on;
   static_cast<filledrect*>(rectangle_)->dim = on;
   rectangle_->update();
-  const QString colour = on ? QStringLiteral("#8C8C8C") : QStringLiteral("#FFFFFF");
-  for (QLabel* cell : cells_)
-    cell->setStyleSheet("color: " + colour + "; background: transparent;");
+  for (QLabel* cell : cells_) setcellcolour(cell, on ? dimmed(0xFFFFFF) : QColor(Qt::white));
   for (macrok* k : macrokeys_) k->setdimmed(on);
   for (macrok* k : numbks_) k->setdimmed(on);
+}
+
+// The menus are installed after the window is built, so the menu bar only
+// now has its height; fitting here sizes the window before its first frame.
+void main::showEvent(QShowEvent* event) {
+  if (!shown_) {
+    shown_ = true;
+    fitpanel();
+  }
+  QMainWindow::showEvent(event);
 }
 
 void main::closeEvent(QCloseEvent* event) {

@@ -68,7 +68,9 @@ class main : public QMainWindow,
 
   // q9consumer
   void UpdLED() override { controller_.UpdLED(); }
-  void lcddata(int line, const std::string& text) override { controller_.lcddata(line, text); }
+  bool lcddata(int line, const std::string& text) override {
+    return controller_.lcddata(line, text);
+  }
   void settag(int idx, int32_t code) override;
   void pcbrev(const std::string& text) override;
   void corerev(const std::string& text) override;
@@ -106,6 +108,7 @@ class main : public QMainWindow,
   void showjogwheel(bool visible) override;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -129,6 +132,7 @@ class main : public QMainWindow,
   macrow* editor_ = nullptr;
   filedialogs* dialogs_ = nullptr;
   bool dimmed_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace kx90

@@ -14,6 +14,9 @@ struct filerequest {
   std::string proposedname;      // save dialogs only; may be empty
   std::string typetitle;         // the file type as the filter names it, e.g. "kx90"
   std::string extension;         // without the dot, e.g. "kxk"
+  // Save dialogs: added by the dialog to a name typed without an extension,
+  // before it asks about replacing a file, so that it asks about the real name.
+  std::string defaultsuffix = {};  // without the dot; empty for none
 };
 
 class filedialogs {

@@ -34,11 +34,22 @@ std::optional<std::filesystem::path> qtfiledialogs::openfile(const filerequest& 
                                              startpath(request), filter(request)));
 }
 
+std::unique_ptr<QFileDialog> qtfiledialogs::savedialog(const filerequest& request,
+                                                       QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent, QString::fromStdString(request.title),
+                                              startpath(request), filter(request));
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  // The dialog confirms replacing only the name it returns, so it must add the extension itself.
+  dialog->setDefaultSuffix(QString::fromStdString(request.defaultsuffix));
+  return dialog;
+}
+
 std::optional<std::filesystem::path> qtfiledialogs::savefile(const filerequest& request) {
-  // The program itself decides about the extension and about replacing.
-  return chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                             QString::fromStdString(request.title),
-                                             startpath(request), filter(request)));
+  const auto dialog = savedialog(request, QApplication::activeWindow());
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog->selectedFiles();
+  return files.isEmpty() ? std::nullopt : chosen(files.first());
 }
 
 std::filesystem::path qtfiledialogs::documents() const {

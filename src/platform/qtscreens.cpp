@@ -15,4 +15,12 @@ int qtscreens::usabletop() const {
   return first ? first->availableGeometry().top() : 0;
 }
 
+screenrect qtscreens::usablearea(int x, int y) const {
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect a = screen->availableGeometry();
+  return {a.x(), a.y(), a.width(), a.height()};
+}
+
 }  // namespace kx90

@@ -9,6 +9,7 @@ class qtscreens : public screens {
  public:
   int count() const override;
   int usabletop() const override;
+  screenrect usablearea(int x, int y) const override;
 };
 
 }  // namespace kx90

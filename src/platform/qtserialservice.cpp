@@ -40,6 +40,7 @@ parity fromqt(QSerialPort::Parity p) {
 qtserialservice::qtserialservice(std::vector<std::string> extraports, std::function<int()> simmodel,
                                  QObject* parent)
     : QObject(parent), extraports_(std::move(extraports)), simmodel_(std::move(simmodel)) {
+  sim_.model = simmodel_;
   sim_.dataavailable = [this] { notifydata(); };
   connect(&port_, &QSerialPort::readyRead, this, &qtserialservice::notifydata);
   connect(&port_, &QSerialPort::errorOccurred, this, &qtserialservice::failed);
@@ -161,6 +162,9 @@ void qtserialservice::write(std::span<const uint8_t> bytes) {
   if (done < bytes.size()) {
     port_.write(reinterpret_cast<const char*>(bytes.data() + done),
                 static_cast<qint64>(bytes.size() - done));
+    // QSerialPort only buffers here and writes on a later turn of the event
+    // loop; the keyboard waits for each firmware chunk, so it goes out now.
+    port_.flush();
   }
 }
 

@@ -1,5 +1,5 @@
 // The firmware download: the "Update Firmware" group's buttons, progress bar
-// and "Finished" label as plain values, and a firmware file sent to the
+// and "Finished" label as plain values, and a firmware image sent to the
 // keyboard in chunks of up to eight bytes, each one asked for by the keyboard.
 #pragma once
 
@@ -35,6 +35,11 @@ namespace cbsr {
 std::optional<std::filesystem::path> openbinfile(filedialogs& dialogs);
 }  // namespace cbsr
 
+// The keyboard is told an image is complete only after every byte of the
+// image chosen in the current download went out, in order, from its first.
+// So the image is read whole when chosen, each "Enable" begins a new download
+// without it, and "File" is offered only before an image is chosen. A button
+// that is disabled does nothing, as on screen.
 class firmwaredownload {
  public:
   static constexpr int kChunk = 8;  // firmware bytes in one chunk frame at most
@@ -51,30 +56,25 @@ class firmwaredownload {
   void KReset_Action();
   // A chunk request of the keyboard, whatever the buttons show.
   void rxdatarq();
+  // The end frame, once the whole image has gone out.
   void Downdone();
 
   const firmwarecontrols& controls() const { return controls_; }
-  // The firmware file last chosen; nothing after a cancelled choice.
+  // The firmware file last chosen; nothing after a cancelled or refused choice.
   const std::optional<std::filesystem::path>& f() const { return f_; }
+  // The image being sent, if one was chosen since the last "Enable".
+  const std::optional<std::vector<uint8_t>>& image() const { return image_; }
   uint64_t sent() const { return sent_; }
-  uint64_t length() const { return length_; }
 
  private:
-  bool openstream(const std::filesystem::path& path);
-  void refuse(const std::filesystem::path& path);
-  void stopshort();
-  int barvalue(uint64_t bytes) const { return static_cast<int>(bytes >> barshift_); }
-
   q9sr& sr_;
   messageboxes& boxes_;
   filedialogs& dialogs_;
   std::function<bool()> serialopen_;
   firmwarecontrols controls_;
   std::optional<std::filesystem::path> f_;
-  std::filesystem::path streampath_;  // the file q9sr.stream reads
-  uint64_t length_ = 0;               // the file's length when it was chosen
-  uint64_t sent_ = 0;                 // bytes sent so far: the stream's position
-  int barshift_ = 0;                  // the bar counts bytes >> barshift_, so it fits an int
+  std::optional<std::vector<uint8_t>> image_;
+  uint64_t sent_ = 0;  // bytes of the image sent in this download
 };
 
 }  // namespace kx90

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "panel/main.h"
+#include "platform/screens.h"
 
 namespace kx90 {
 
@@ -42,12 +43,14 @@ class portcombo : public QComboBox {
 }  // namespace
 
 prefw::prefw(main& panel, portselect& chooser, config& settings, messageboxes& boxes,
-             filedialogs& dialogs, q9sr& sr, const q9serial& link, QWidget* parent)
+             filedialogs& dialogs, q9sr& sr, const q9serial& link, const screens& screenset,
+             QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       panel_(panel),
       chooser_(chooser),
       settings_(settings),
       boxes_(boxes),
+      screens_(screenset),
       firmware_(sr, boxes, dialogs, [&link] { return link.serialopen; }),
       fjog_(new QTabBar(this)) {
   setWindowTitle("Preferences");
@@ -155,8 +158,18 @@ void prefw::Event_Open() {
   Setkeyboard(settings_.getint("keyboard"));
   jog_->setEnabled(true);
   keyboard_->setEnabled(true);
-  move(panel_.x() + panel_.frameGeometry().width(), panel_.y());
+  placebeside();
   chooser_.Event_Open();
+}
+
+// Beside the main window, unless that is partly off the screen (a small
+// laptop screen): then moved as little as keeps it whole on the screen.
+void prefw::placebeside() {
+  const QRect frame = frameGeometry();
+  const screenrect beside{panel_.x() + panel_.frameGeometry().width(), panel_.y(), frame.width(),
+                          frame.height()};
+  const screenrect placed = keeponscreen(beside, screens_.usablearea(panel_.x(), panel_.y()));
+  move(placed.left, placed.top);
 }
 
 void prefw::vlabel1_Open() {

@@ -27,13 +27,15 @@
 namespace kx90 {
 
 class main;
+class screens;
 
 class prefw : public QWidget {
  public:
   static constexpr int kModels = 5;
 
   prefw(main& panel, portselect& chooser, config& settings, messageboxes& boxes,
-        filedialogs& dialogs, q9sr& sr, const q9serial& link, QWidget* parent = nullptr);
+        filedialogs& dialogs, q9sr& sr, const q9serial& link, const screens& screenset,
+        QWidget* parent = nullptr);
 
   // Runs once, when the window is created at start-up.
   void Event_Open();
@@ -82,11 +84,13 @@ class prefw : public QWidget {
   void BevelButton1_Action();
   void kenabsw_Action();
   void showfirmware();
+  void placebeside();
 
   main& panel_;
   portselect& chooser_;
   config& settings_;
   messageboxes& boxes_;
+  const screens& screens_;
   firmwaredownload firmware_;
   QTabBar* fjog_;
   std::array<QWidget*, 2> pages_{};

@@ -13,6 +13,9 @@
 #include <system_error>
 #include <utility>
 
+#include "settings/atomicfile.h"
+#include "settings/bytemark.h"
+
 namespace kx90 {
 
 namespace {
@@ -104,55 +107,33 @@ bool readTable(const std::filesystem::path& file, Table& table) {
   return ok;
 }
 
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
-// Writes data under target through a temporary beside it, so that a crash, a full disk or a
-// killed process leaves either the old file or the new one, never a truncated mix.
-bool replaceFile(const std::filesystem::path& target, std::string_view data) {
-  std::string temp = target.string() + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-
-  // mkostemp creates the file private; a replaced file keeps the mode it had.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-
-  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-
-  // Make the rename itself durable; the file is already complete, so a failure here is not one
-  // worth reporting.
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  const int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd >= 0) {
-    ::fsync(dirfd);
-    ::close(dirfd);
-  }
-  return true;
-}
-
 }  // namespace
 
 config::config(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+config::~config() {
+  // Nothing may escape a destructor; a change that cannot be written now is lost either way.
+  try {
+    flush();
+  } catch (...) {
+  }
+}
 
 void config::initconfig(const std::string& base) {
   filename_ = folder_ / (base + ".ini");
   parray_ = {};
   cfound_ = false;
+  pending_ = false;
+  // A save that was killed half-way leaves its complete temporary behind, beside the file it
+  // would have replaced (the link's target when the settings file is a link).
+  atomicfile::removeleftovers(filename_);
+  const std::filesystem::path target = atomicfile::resolved(filename_);
+  if (target != filename_) atomicfile::removeleftovers(target);
   if (!readTable(filename_, parray_)) parray_ = {};
+  // A mark an editor put before the first line is not part of the first key. Every leading mark
+  // goes, so that what the store writes reads back the same.
+  while (dropbytemark(parray_[0])) {
+  }
 }
 
 int config::findconfig(const std::string& key) {
@@ -184,7 +165,26 @@ void config::putconfig(const std::string& key, const std::string& value) {
   parray_[2 * i] = key;
   if (sameText(parray_[2 * i + 1], value)) return;
   parray_[2 * i + 1] = value;
-  saveconfig();
+  changed();
+}
+
+void config::setflushsoon(std::function<void()> flushsoon) {
+  flushsoon_ = std::move(flushsoon);
+}
+
+void config::changed() {
+  pending_ = true;
+  if (!flushsoon_) {
+    flush();
+  } else if (!scheduled_) {
+    scheduled_ = true;
+    flushsoon_();
+  }
+}
+
+bool config::flush() {
+  scheduled_ = false;
+  return !pending_ || saveconfig();
 }
 
 void config::putconfig(const std::string& key, int32_t value) {
@@ -207,7 +207,10 @@ bool config::saveconfig() {
     std::filesystem::create_directories(filename_.parent_path(), error);
     if (error) return false;
   }
-  return replaceFile(filename_, text);
+  if (atomicfile::replace(filename_, text) != 0) return false;
+  pending_ = false;
+  ++rewrites_;
+  return true;
 }
 
 bool config::getbool(const std::string& key) {

@@ -1,10 +1,11 @@
 // The settings store: a fixed table of 128 key/value text pairs mirrored in
-// one small text file that is rewritten whole whenever a value changes.
+// one small text file that is rewritten whole after a value changes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace kx90 {
@@ -23,6 +24,10 @@ class config {
 
   // folder: where the settings file lives; created on the first save.
   explicit config(std::filesystem::path folder);
+  // A change not yet in the file is written now.
+  ~config();
+  config(const config&) = default;
+  config& operator=(const config&) = default;
 
   void initconfig(const std::string& base);
   int findconfig(const std::string& key);
@@ -30,6 +35,18 @@ class config {
   void putconfig(const std::string& key, const std::string& value);
   void putconfig(const std::string& key, int32_t value);
   bool saveconfig();
+
+  // Without a hook every change is written before putconfig returns. With one,
+  // a change only marks the file stale and calls the hook, once until the
+  // next flush; whoever sets it must call flush soon (the application does on
+  // the next turn of its event loop), so a burst of changes costs one write.
+  void setflushsoon(std::function<void()> flushsoon);
+  // Writes the table if a change has not reached the file yet; false when
+  // that write failed (the change stays pending).
+  bool flush();
+  bool pending() const { return pending_; }
+  // How many times the file has been written.
+  int rewrites() const { return rewrites_; }
 
   bool getbool(const std::string& key);
   void putbool(const std::string& key, bool value);
@@ -50,6 +67,12 @@ class config {
   std::filesystem::path filename_;
   std::array<std::string, kLines> parray_;
   bool cfound_ = false;
+  bool pending_ = false;
+  bool scheduled_ = false;
+  int rewrites_ = 0;
+  std::function<void()> flushsoon_;
+
+  void changed();
 };
 
 }  // namespace kx90

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <fstream>
 
+#include "settings/bytemark.h"
+
 namespace kx90::cbfload {
 
 namespace {
@@ -138,7 +140,11 @@ void loadlines(std::istream& in, cbfdefs& defs, macrosink& macros, messageboxes&
   if (!buffer) return;
   loader load{defs, macros, boxes};
   std::string line;
-  while (readline(*buffer, line)) load.take(line);
+  // A mark before the first line would hide a header that starts it.
+  for (bool first = true; readline(*buffer, line); first = false) {
+    if (first) dropbytemark(line);
+    load.take(line);
+  }
 }
 
 bool loadfile(const std::filesystem::path& programfolder, cbfdefs& defs, macrosink& macros,

@@ -200,9 +200,10 @@ bool cbmenu::Event_MouseDown(int x, int y) {
   return false;
 }
 
-// Only the primary button picks a choice.
+// The contextual (right) click picks a choice like the primary one, as it
+// does on the key controls.
 void cbmenu::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
   const QPoint at = event->position().toPoint();
   Event_MouseDown(at.x(), at.y());
 }

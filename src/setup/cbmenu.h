@@ -66,7 +66,7 @@ class cbmenu : public QWidget {
   // The owning window calls this once when it opens, after wiring the events: the open-time
   // bar and lit colours, xopen, then a drawing.
   void Event_Open();
-  // A primary-button press at (x, y) relative to the control; never claims the release.
+  // A press of either button at (x, y) relative to the control; never claims the release.
   bool Event_MouseDown(int x, int y);
 
   // Draws the whole control: bar, caption, cells, frame.

@@ -139,9 +139,11 @@ void Configw::Menuwrite() {
 }
 
 // Menu i shows line s + i of the list. Changes in "Unit" and "TC Gen" are
-// held back while the menus fill (updmenu); should a line's offset be out of
-// range, the menus filled so far are still laid out and shown, updmenu is
-// false again, and the error goes on to the application.
+// held back while the menus fill (updmenu). Should a line's offset be out of
+// range, that menu and the ones after it are emptied, so none keeps a setting
+// of another line or category that a click would write into this category's
+// block; the menus are still laid out and shown, updmenu is false again, and
+// the error goes on to the application.
 void Configw::menuwrite1(const std::vector<std::string>& list) {
   updmenu = true;
   const auto finish = [this] {
@@ -149,10 +151,11 @@ void Configw::menuwrite1(const std::vector<std::string>& list) {
     updmenu = false;
     Refreshall();
   };
+  int i = 0;
   try {
     const int64_t last = static_cast<int64_t>(list.size()) - 1;
     const int64_t s = ScrollBar1_->value();
-    for (int i = 0; i < setupvalues::kMenus; ++i) {
+    for (; i < setupvalues::kMenus; ++i) {
       if (i + s <= last) {
         cmb_[i]->setmenu(list[i + s]);
       } else {
@@ -160,6 +163,7 @@ void Configw::menuwrite1(const std::vector<std::string>& list) {
       }
     }
   } catch (...) {
+    for (; i < setupvalues::kMenus; ++i) cmb_[i]->Clrmenu();
     finish();
     throw;
   }

@@ -29,8 +29,7 @@ uint8_t readvalue(const q9sr& sr, int32_t sumode, uint8_t offset) {
     case kSerialB:
       return sr.usbconfig.at(offset);
     case kUsb:
-      (void)sr.uconfig.at(offset);  // an offset is checked as in the other categories
-      return 0;
+      return 0;  // nothing is read, so no offset can be out of range
     default:
       unknowncategory(sumode);
   }

@@ -18,8 +18,9 @@ inline constexpr std::array<const char*, kCategories> kCaptions = {"Unit", "TC G
 
 // The byte at offset of the category's read block: "Unit" reads uconfig,
 // "TC Gen" aconfig, "Serial A" bconfig, "Serial B" usbconfig, and "USB" reads
-// nothing and gives 0. An offset beyond the blocks (above 64) or an unknown
-// category throws std::out_of_range.
+// nothing and gives 0 for any offset. In the other categories an offset
+// beyond the blocks (above 64) throws std::out_of_range, as does an unknown
+// category.
 uint8_t readvalue(const q9sr& sr, int32_t sumode, uint8_t offset);
 
 // Stores value at offset of the category's store block and sends it: "Unit"

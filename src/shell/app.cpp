@@ -2,6 +2,7 @@
 #include "shell/app.h"
 
 #include <QAction>
+#include <QTimer>
 #include <chrono>
 
 #include "keys/keyfile.h"
@@ -45,6 +46,10 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       chooser_(serial_, settings_, q9serial1_),
       programfolder_(std::move(platform.programfolder)) {
   application_.setmessageboxes(&boxes_);
+  // A burst of changes (a key table read, a key file loaded) costs one write of the settings.
+  const auto flush = [this] { settings_.flush(); };
+  settings_.setflushsoon([this, flush] { QTimer::singleShot(0, &settingsflush_, flush); });
+  QObject::connect(&application_, &QCoreApplication::aboutToQuit, &settingsflush_, flush);
 }
 
 // The windows go before the link and the protocol module: nothing may call
@@ -97,12 +102,14 @@ void app::Event_Open() {
   });
   q9serial1_.init();
   q9view_ = std::make_unique<q9view>(sr_, settings_);
+  q9view_->setsaving(dialogs_, boxes_, [this] { return q9serial1_.portname; });
   q9view_->show();
   q9view_->hide();
   sr_.attachview(q9view_.get());
   step([this] { configw_->init(); });
   step([this] { main_->Setkbd(settings_.getint("keyboard")); });
-  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_);
+  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_,
+                                   screens_);
   main_->setprefs(prefw_.get());
   prefw_->loadkbdfile = [this] { main_->Fileload(); };
   step([this] { prefw_->Event_Open(); });

@@ -55,6 +55,7 @@ class app {
   q9sr& protocol() { return sr_; }
   linkhealth& health() { return health_; }
   linkwatch& watch() { return *linkwatch_; }
+  config& settings() { return settings_; }
 
   // Menu handlers.
   void ViewPrefw_Action();
@@ -73,6 +74,8 @@ class app {
 
   kxapp& application_;
   config settings_;
+  // Holds the pending flush of the settings; it goes before them, and they write what is left.
+  QObject settingsflush_;
   qtmessageboxes qtboxes_;
   qtfiledialogs qtdialogs_;
   qtscreens qtscreens_;

@@ -110,20 +110,21 @@ void panelcontroller::showline(int cell, const std::string& text) {
 }
 
 std::string panelcontroller::timecode(const std::string& text) {
-  // Four pairs: characters 1-2, 3-4, 5-6 and the last two. A longer text
-  // loses what lies between the sixth character and the last two; a shorter
-  // one gets short or empty pairs, and the last pair never starts before the
-  // seventh character, so no character is shown twice.
+  // Four pairs: characters 1-2, 3-4, 5-6 and the text's last two. A longer
+  // text loses what lies between the sixth character and the last two; a
+  // shorter one gets short or empty middle pairs and repeats its end.
   const size_t n = text.size();
   auto pair = [&](size_t pos) { return pos < n ? text.substr(pos, 2) : std::string(); };
-  const size_t last = n > 8 ? n - 2 : 6;
-  return pair(0) + ":" + pair(2) + ":" + pair(4) + ":" + pair(last);
+  const std::string last = n > 2 ? text.substr(n - 2) : text;
+  return pair(0) + ":" + pair(2) + ":" + pair(4) + ":" + last;
 }
 
-void panelcontroller::lcddata(int line, const std::string& text) {
+bool panelcontroller::lcddata(int line, const std::string& text) {
   if (!ftft) {
-    showline(line, text);
-    return;
+    // A line without a cell ends the frame's handling here, unlisted.
+    if (line < 0 || line >= host_.linecount()) return false;
+    host_.setline(line, text);
+    return true;
   }
   // The graphic displays show both text lines joined in one cell, so each
   // half is kept until the keyboard replaces it.
@@ -142,6 +143,7 @@ void panelcontroller::lcddata(int line, const std::string& text) {
     default:
       break;
   }
+  return true;
 }
 
 void panelcontroller::macrokey_action(int index) {

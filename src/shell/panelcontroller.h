@@ -62,7 +62,9 @@ class panelcontroller {
   void Readrevisions();
 
   void UpdLED();
-  void lcddata(int line, const std::string& text);
+  // False when the text display has no cell for the line: the frame that
+  // carried it is then not listed.
+  bool lcddata(int line, const std::string& text);
 
   void macrokey_action(int index);
   void numbk_action(int index);
@@ -71,7 +73,8 @@ class panelcontroller {
   bool Macrolocked();
   void lockmacros(bool lock);
 
-  // The graphic displays' time-code cell: "ab:cd:ef:gh" from "abcdefgh".
+  // The graphic displays' time-code cell: "ab:cd:ef:gh" from "abcdefgh",
+  // always ending with the text's last two characters.
   static std::string timecode(const std::string& text);
 
   int32_t tmode = kIdle;

@@ -34,15 +34,17 @@ uint8_t sum(std::span<const uint8_t> bytes) {
   return static_cast<uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0u));
 }
 
-const char* title(int model) {
-  static constexpr const char* kTitles[] = {"KX-90usb", "MQ-90usb", "KX-VS", "HBW-VS", "MQ-ZN"};
-  return kTitles[model];
+// The display's own short names: a text cell holds seven characters.
+const char* shortTitle(int model) {
+  static constexpr const char* kShort[] = {"KX90usb", "MQ90usb", "KX-VS", "HBW-VS", "MQ-ZN"};
+  return kShort[model];
 }
 
-// The cells are narrow: a text that does not fit takes its short form.
-std::string fit(std::string text, const std::string& shortText) {
-  if (text.size() > q9emu::kMaxText) text = shortText.substr(0, q9emu::kMaxText);
-  return text;
+// A byte count in at most five characters: 9999, 9999K, then megabytes.
+std::string shortCount(size_t n) {
+  if (n <= 9999) return std::to_string(n);
+  if (n / 1024 <= 9999) return std::to_string(n / 1024) + "K";
+  return std::to_string(n >> 20) + "M";
 }
 
 std::string two(uint64_t v) {
@@ -182,6 +184,12 @@ void q9emu::poll(uint64_t nowMs) {
     reply(kReplyClass, kPoll, data, nowMs);
     return;
   }
+  // Like a real display, every line is sent again now and then, so that a
+  // panel whose cells were overwritten meanwhile catches up.
+  if (!redrawnAt_ || nowMs < *redrawnAt_ || nowMs - *redrawnAt_ >= kRedrawMs) {
+    redrawnAt_ = nowMs;
+    redraw();
+  }
   // Round-robin, so that a line that keeps changing cannot starve the others.
   for (int i = 0; i < lineCount(); ++i) {
     const int n = (nextLine_ + i) % lineCount();
@@ -278,29 +286,35 @@ void q9emu::powerUp(bool discardPartial) {
   leds_ = {};
   ledsReported_.reset();
   lastKey_.reset();
-  for (auto& r : lineReported_) r.reset();
+  redraw();
   nextLine_ = 0;
   quietPolls_ = 0;
 }
 
+void q9emu::redraw() {
+  for (auto& r : lineReported_) r.reset();
+}
+
+std::string q9emu::firmwareLabel() const {
+  if (downloading_) return "Loading";
+  if (!complete_ && !image_.empty()) return "Partial";
+  return "FW";
+}
+
+std::string q9emu::firmwareCount() const {
+  return image_.empty() && !downloading_ ? "none" : shortCount(image_.size());
+}
+
 std::string q9emu::line(int n) const {
-  const std::string keyText = lastKey_ ? "Key " + std::to_string(*lastKey_) : "No key";
-  const std::string count = std::to_string(image_.size());
-  std::string fw;
-  if (downloading_) {
-    fw = fit("Loading " + count, "Load " + count);
-  } else if (complete_) {
-    fw = fit("FW " + count + " bytes", "FW " + count + " B");
-  } else if (!image_.empty()) {
-    fw = fit("FW " + count + " partial", "Part " + count);
-  }
   const std::string& tc = timecode_;
   if (graphic()) {
     switch (n) {
       case 0:
-        return keyText + " ";
+        return (lastKey_ ? "Key " + std::to_string(*lastKey_) : "No key") + " ";
       case 1:
-        return fw.empty() ? title(model_) : fw;
+        return image_.empty() && !downloading_
+                   ? shortTitle(model_)
+                   : firmwareLabel().substr(0, 4) + " " + firmwareCount();
       case 2:
         return tc;
       default:
@@ -309,16 +323,23 @@ std::string q9emu::line(int n) const {
   }
   switch (n) {
     case 0:
-      return title(model_);
+      return shortTitle(model_);
     case 1:
-      return "Simulated";
+      return "Sim";
     case 2:
-      return keyText;
+      return lastKey_ ? "Key " + std::to_string(*lastKey_) : "No key";
     case 3:
-      return tc.substr(0, 2) + ":" + tc.substr(2, 2) + ":" + tc.substr(4, 2) + ":" +
-             tc.substr(6, 2);
+      return "Time";
     case 4:
-      return fw;
+      return "Code";
+    case 5:
+      return firmwareLabel();
+    case 6:
+      return firmwareCount();
+    case 8:
+      return tc.substr(0, 2) + ":" + tc.substr(2, 2);
+    case 9:
+      return tc.substr(4, 2) + ":" + tc.substr(6, 2);
     default:
       return {};
   }

@@ -92,17 +92,25 @@ class q9emu {
   std::array<uint8_t, 3> leds() const { return leds_; }
   bool ledLit(int key) const;
 
-  // The display as the keyboard holds it. Text models: 0 the model's name,
-  // 1 "Simulated", 2 the last key pressed ("Key 5"), 3 the time code
-  // ("01:23:45:12"), 4 the firmware state ("FW 65536 bytes"), 5..9 blank.
-  // Graphic models: 0 the last key, 1 the firmware state or else the model's
-  // name, 2 the time code ("01234512"). The time code runs at 25 frames a
-  // second from the caller's clock, but like a real display it is redrawn at
-  // most every kTimecodeMs, and only when a poll comes in, so that it does not
-  // take every poll's report.
+  // The display as the keyboard holds it, each text short enough for its
+  // cell. Text models, upper row then lower row:
+  //   0 short name ("KX90usb")  1 "Sim"   2 last key ("Key 5", "No key")
+  //   3 "Time"  4 "Code"  5 firmware state ("FW", "Loading", "Partial")
+  //   6 its byte count ("none", "36", "64K")  7 blank  8 "hh:mm"  9 "ss:ff".
+  // Graphic models: 0 the last key and a blank, 1 the firmware state and
+  // count ("Load 64K") or else the model's name, 2 the time code as eight
+  // digits ("01234512"). The time code runs at 25 frames a second from the
+  // caller's clock, but like a real display it is redrawn at most every
+  // kTimecodeMs, and only when a poll comes in, so that it does not take
+  // every poll's report.
   static constexpr uint64_t kTimecodeMs = 200;
+  // Every line is reported again at least this often.
+  static constexpr uint64_t kRedrawMs = 2000;
   int lineCount() const { return graphic() ? 3 : 10; }
   std::string line(int n) const;
+  // Forgets what the display reported, so that each line is reported again
+  // on the next polls: a port that has just opened gets the whole display.
+  void redraw();
 
   std::span<const uint8_t> firmware() const { return image_; }
   size_t firmwareLength() const { return image_.size(); }
@@ -136,6 +144,8 @@ class q9emu {
   void firmwareFrame(const Frame& f, uint64_t nowMs);
   void powerUp(bool discardPartial);
   void refreshTimecode(uint64_t nowMs);
+  std::string firmwareLabel() const;
+  std::string firmwareCount() const;
   std::span<uint8_t> area(int n);
   template <class Self>
   static auto areaOf(Self& self, int n)
@@ -164,6 +174,7 @@ class q9emu {
   std::string timecode_;  // eight digits hhmmssff
   std::optional<uint64_t> timecodeAt_;
   std::array<std::optional<std::string>, 10> lineReported_;
+  std::optional<uint64_t> redrawnAt_;
   int nextLine_ = 0;
   int quietPolls_ = 0;
 

@@ -12,11 +12,17 @@ simport::simport(QObject* parent) : QObject(parent) {
 simport::~simport() = default;
 
 void simport::open(int model) {
+  choose(model);
+  received_.clear();
+}
+
+void simport::choose(int model) {
   if (model < 0 || model >= kModels) model = 0;
   auto& keyboard = keyboards_[model];
   if (!keyboard) keyboard = std::make_unique<q9emu>(model);
+  if (current_ == keyboard.get()) return;
   current_ = keyboard.get();
-  received_.clear();
+  current_->redraw();
 }
 
 void simport::close() {
@@ -29,6 +35,7 @@ void simport::close() {
 // timer tick, so the link sees them arrive later, as from a cable.
 void simport::write(std::span<const uint8_t> bytes) {
   if (!current_) return;
+  if (model) choose(model());
   current_->receive(bytes, now());
   if (current_->pending() && !timer_.isActive()) timer_.start();
 }

@@ -23,8 +23,12 @@ class simport : public QObject {
   explicit simport(QObject* parent = nullptr);
   ~simport() override;
 
-  // Each model's keyboard keeps its state for the run of the program.
+  // Each model's keyboard keeps its state for the run of the program; the
+  // one that opens shows its whole display again.
   void open(int model);
+  // While open, the port follows this model choice on every write, so that
+  // the panel of any model chosen meanwhile talks to a keyboard of its kind.
+  std::function<int()> model;
   void close();
   bool isopen() const { return current_ != nullptr; }
 
@@ -36,6 +40,7 @@ class simport : public QObject {
 
  private:
   void deliver();
+  void choose(int model);
   uint64_t now() const { return static_cast<uint64_t>(clock_.elapsed()); }
 
   std::array<std::unique_ptr<q9emu>, kModels> keyboards_;

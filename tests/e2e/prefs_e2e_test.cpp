@@ -16,6 +16,19 @@ using testing::waitfor;
 
 using PrefsE2e = testing::appfixture;
 
+std::vector<uint8_t> randombytes(size_t n, unsigned seed) {
+  std::vector<uint8_t> bytes(n);
+  std::mt19937 gen(seed);
+  for (auto& b : bytes) b = static_cast<uint8_t>(gen());
+  return bytes;
+}
+
+void writefile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
 // Each byte as two hex digits and a blank, as the labels show them.
 std::string bytetext(std::span<const uint8_t> bytes) {
   std::string text;
@@ -88,6 +101,123 @@ TEST_F(PrefsE2e, AFirmwareFileReachesTheKeyboardWhole) {
       1000));
   EXPECT_TRUE(prefs.kenabsw()->isEnabled());
   EXPECT_EQ(pty.keyboard.firmwareLength(), image.size());  // a restart keeps the image
+}
+
+// Whatever the user does around a download, the keyboard completes an image
+// only when it is the chosen file, byte for byte.
+struct FirmwareE2e : testing::appfixture {
+  prefw* prefs = nullptr;
+
+  void open() {
+    start(0);
+    ASSERT_TRUE(settled());
+    program->ViewPrefw_Action();
+    prefs = &program->preferences();
+  }
+  void click(QPushButton* button) {
+    ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // "Enable", and the keyboard's first chunk request handled by the program:
+  // by then the program has polled the keyboard a few times more.
+  void enable() {
+    click(prefs->kenabsw());
+    ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.downloading(); }, 2000));
+    ASSERT_TRUE(pollsafter(3));
+  }
+  bool pollsafter(int n) {
+    auto polls = [&] {
+      const auto heard = testing::framesof(keyboard->heard);
+      return std::count_if(heard.begin(), heard.end(),
+                           [](const std::string& f) { return f.rfind("01 B9", 0) == 0; });
+    };
+    const auto before = polls();
+    return waitfor([&] { return polls() >= before + n; }, 3000);
+  }
+  void choose(const std::filesystem::path& file) {
+    dialogs.answers.push_back(file);
+    click(prefs->kfile());
+  }
+  void startandfinish() {
+    click(prefs->kstart());
+    ASSERT_TRUE(waitfor([&] { return !prefs->lfinished()->isHidden(); }, 30000));
+    ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.firmwareComplete(); }, 2000));
+  }
+  bool midway() {
+    return waitfor([&] { return keyboard->keyboard.firmwareLength() >= 512; }, 5000);
+  }
+  bool completed(const std::vector<uint8_t>& image) {
+    const auto got = keyboard->keyboard.firmware();
+    return keyboard->keyboard.firmwareComplete() &&
+           std::equal(got.begin(), got.end(), image.begin(), image.end());
+  }
+};
+
+TEST_F(FirmwareE2e, EnableBeginsANewDownloadThatNeedsTheFileChosenAgain) {
+  const std::pair<const char*, std::function<void(FirmwareE2e&)>> firstends[] = {
+      {"finished, then Restart",
+       [](FirmwareE2e& t) {
+         t.startandfinish();
+         t.click(t.prefs->krestart());
+       }},
+      {"Reset midway",
+       [](FirmwareE2e& t) {
+         t.click(t.prefs->kstart());
+         ASSERT_TRUE(t.midway());
+         t.click(t.prefs->KReset());
+       }},
+  };
+  for (const auto& [how, firstend] : firstends) {
+    SCOPED_TRACE(how);
+    open();
+    const auto a = randombytes(4096, 1);
+    const auto b = randombytes(3001, 2);
+    writefile(folder.path() / "a.bin", a);
+    writefile(folder.path() / "b.bin", b);
+    enable();
+    choose(folder.path() / "a.bin");
+    firstend(*this);
+    const int before = keyboard->keyboard.firmwareDownloads();
+
+    enable();
+    EXPECT_EQ(keyboard->keyboard.firmwareDownloads(), before);  // no empty or partial image
+    EXPECT_EQ(keyboard->keyboard.firmwareLength(), 0u);
+    EXPECT_TRUE(prefs->kfile()->isEnabled());
+    EXPECT_FALSE(prefs->kstart()->isEnabled());
+    choose(folder.path() / "b.bin");
+    startandfinish();
+    EXPECT_EQ(keyboard->keyboard.firmwareDownloads(), before + 1);
+    EXPECT_TRUE(completed(b));
+    EXPECT_TRUE(boxes.texts.empty());
+    program.reset();
+  }
+}
+
+TEST_F(FirmwareE2e, TheKeyboardGetsTheFileAsItWasWhenChosen) {
+  // Large enough that no read-ahead can hold the whole file.
+  const auto original = randombytes(96 * 1024, 3);
+  const std::pair<const char*, std::function<void(const std::filesystem::path&)>> changes[] = {
+      {"shrinks", [](const auto& bin) { std::filesystem::resize_file(bin, 1000); }},
+      {"is rewritten longer", [](const auto& bin) { writefile(bin, randombytes(128 * 1024, 4)); }},
+  };
+  for (const auto& [how, change] : changes) {
+    SCOPED_TRACE(how);
+    open();
+    const auto bin = folder.path() / "fw.bin";
+    writefile(bin, original);
+    enable();
+    choose(bin);
+    click(prefs->kstart());
+    ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.firmwareLength() >= 40000; }, 30000));
+    change(bin);
+    EXPECT_FALSE(prefs->kfile()->isEnabled());  // no second file into this image
+    ASSERT_TRUE(waitfor([&] { return !prefs->lfinished()->isHidden(); }, 30000));
+    ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.firmwareComplete(); }, 2000));
+    EXPECT_EQ(keyboard->keyboard.firmwareDownloads(), 1);
+    EXPECT_TRUE(completed(original));
+    EXPECT_TRUE(boxes.texts.empty());
+    program.reset();
+  }
 }
 
 }  // namespace

@@ -66,11 +66,12 @@ TEST_F(SetupE2e, SerialAChangeReachesTheKeyboardAndComesBackWithTheNextRead) {
   opensetup();
   QTest::mouseClick(setup().cbk(2), Qt::LeftButton);  // "Serial A"
   ASSERT_TRUE(waitfor([&] { return menusshow(2); }));
-  const uint8_t before = keyboard->keyboard.block(2)[0];
+  const int baud = setup().cmb(0)->offset;
+  const uint8_t before = keyboard->keyboard.block(2)[baud];
   const uint8_t wanted = before == 7 ? 8 : 7;
   clickchoice(0, wanted);  // baud rate, second row
-  EXPECT_TRUE(waitfor([&] { return keyboard->keyboard.block(2)[0] == wanted; }));
-  EXPECT_EQ(program->protocol().aconfig[0], wanted);
+  EXPECT_TRUE(waitfor([&] { return keyboard->keyboard.block(2)[baud] == wanted; }));
+  EXPECT_EQ(program->protocol().aconfig[baud], wanted);
 
   // Its menus read the copy of block 2, which only a read brings up to date.
   setup().Menuwrite();

@@ -3,8 +3,10 @@
 // keyboard's LED report that answers the press.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <fstream>
 
 #include "e2e/appfixture.h"
 
@@ -94,6 +96,44 @@ TEST_F(TrafficE2e, WithShowCyclicTheKeyboardsReplyIsListedAboveThePress) {
   const auto kept = rows();
   spin(200);
   EXPECT_EQ(rows(), kept);
+}
+
+TEST_F(TrafficE2e, MeaningsNameTheKeyboardsTrafficAndTheSavedLogHasThem) {
+  start(0, {"q9showmeanings", "true"});  // remembered from an earlier run
+  ASSERT_TRUE(settled());
+  program->ViewQ9View_Action();
+  q9view& view = program->trafficview();
+  const QAbstractItemModel& model = *view.q9list->model();
+  ASSERT_EQ(model.columnCount(), 2);
+  QTest::mouseClick(view.cyshow, Qt::LeftButton, {}, QPoint(20, 10));
+  click(3);
+  ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.ledLit(3); }, 1000));
+  const std::string reply = ledreport();
+  ASSERT_TRUE(waitfor([&] { return rowof(reply) >= 0; }, 1000)) << reply;
+  const auto meaning = [&](int row) { return model.index(row, 1).data().toString(); };
+  EXPECT_EQ(meaning(rowof("02 B8 03 00 BD ")), "key 3 press");
+  EXPECT_EQ(meaning(rowof("02 B8 03 01 BE ")), "key 3 release");
+  const QString led = meaning(rowof(reply));
+  EXPECT_TRUE(led.contains(QRegularExpression(R"(^LED report: keys? (\d+, )*3(, \d+)* lit$)")))
+      << led.toStdString();
+  const auto all = rows();
+  const auto poll = std::find_if(all.begin(), all.end(),
+                                 [](const std::string& r) { return r.starts_with("01 B9 "); });
+  ASSERT_NE(poll, all.end());
+  EXPECT_TRUE(meaning(static_cast<int>(poll - all.begin())).startsWith("poll "));
+
+  const auto file = folder.path() / "traffic.txt";
+  dialogs.answers.push_back(file);
+  view.saveasitem->trigger();
+  std::ifstream in(file);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_NE(header.find(keyboard->path), std::string::npos) << header;
+  bool pressed = false;
+  for (std::string line; std::getline(in, line);)
+    pressed = pressed || line.ends_with("\tTx\t02 B8 03 00 BD\tkey 3 press");
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(boxes.texts.empty());
 }
 
 }  // namespace

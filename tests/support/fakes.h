@@ -108,12 +108,14 @@ class recordingview : public trafficlog {
 class recordingconsumer : public q9consumer {
  public:
   int keys = 40;
+  int cells = 10;
   std::vector<std::string> calls;
   std::vector<int32_t> tags = std::vector<int32_t>(64, -2);
 
   void UpdLED() override { calls.push_back("UpdLED"); }
-  void lcddata(int line, const std::string& text) override {
+  bool lcddata(int line, const std::string& text) override {
     calls.push_back("lcddata " + std::to_string(line) + " " + text);
+    return line >= 0 && line < cells;
   }
   int macrokeycount() const override { return keys; }
   void settag(int idx, int32_t code) override { tags.at(idx) = code; }

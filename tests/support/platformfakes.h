@@ -44,7 +44,9 @@ class fixedscreens : public screens {
   int screencount = 1;
   int top = 22;
   int count() const override { return screencount; }
+  screenrect area{0, 22, 1920, 1178};
   int usabletop() const override { return top; }
+  screenrect usablearea(int, int) const override { return area; }
 };
 
 }  // namespace kx90::testing

@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,6 +47,8 @@ struct Options {
   int model = 0;
   Faults faults;
   std::string firmwareOut;
+  bool pace = false;
+  std::string turnaroundOut;
   std::optional<double> seconds;
   bool help = false;
 };
@@ -115,6 +120,17 @@ const std::vector<OptionDef>& optionTable() {
        [](Options& o, auto& n, auto v) {
          if (v.empty()) throw UsageError{n + ": the file name is empty"};
          o.firmwareOut = v;
+       }},
+      {"--pace", nullptr,
+       "take and send every byte at the line's pace: 3200 bytes a second each way "
+       "(38400 baud, 12 bits a byte); no hang-up in this mode",
+       [](Options& o, auto&, auto) { o.pace = true; }},
+      {"--turnaround-out", "FILE",
+       "with --pace: for each chunk request answered by a firmware chunk, append the "
+       "microseconds from the request's last byte to the chunk's first byte to FILE",
+       [](Options& o, auto& n, auto v) {
+         if (v.empty()) throw UsageError{n + ": the file name is empty"};
+         o.turnaroundOut = v;
        }},
       {"--seconds", "S", "stop after S seconds (default: run until interrupted)",
        [](Options& o, auto& n, auto v) { o.seconds = number(n, v, 0, 1e7); }},
@@ -258,6 +274,131 @@ int unread(int slave) {
   return ioctl(slave, TIOCINQ, &n) == 0 ? n : 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+uint64_t microsSince(Clock::time_point start) {
+  return uint64_t(
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+}
+
+// The line between the program and the keyboard at its real pace: a byte is
+// taken by the keyboard one byte time after the line was free to carry it, and
+// each byte of a reply is written once its own byte time has passed. Times are
+// kept in tenths of microseconds so that 312.5 µs add up without drift.
+class pacedline {
+ public:
+  static constexpr uint64_t kByteTenths = 3125;  // 12 bits at 38400 baud
+
+  explicit pacedline(const Options& opts) {
+    if (!opts.turnaroundOut.empty()) turnarounds_.open(opts.turnaroundOut, std::ios::app);
+  }
+
+  // Bytes the program wrote, just read from the terminal.
+  void heard(const uint8_t* bytes, size_t n, uint64_t nowTenths) {
+    if (requestEnd_ && n >= 3) {
+      if (bytes[1] == 0xB0 && bytes[2] == 0x01 && bytes[0] >= 2 && turnarounds_)
+        turnarounds_ << (nowTenths - *requestEnd_) / 10 << "\n" << std::flush;
+    }
+    if (n > 0) requestEnd_.reset();
+    for (size_t i = 0; i < n; ++i) {
+      inFree_ = std::max(inFree_, nowTenths) + kByteTenths;
+      in_.push_back({inFree_, bytes[i]});
+    }
+  }
+
+  // Gives the emulator every byte whose time has come, queues its replies
+  // behind them and writes the reply bytes that are due. Returns the time of
+  // the next event, if any.
+  std::optional<uint64_t> run(int fd, q9emu& emu, uint64_t nowTenths) {
+    std::vector<uint8_t> taken;
+    uint64_t lastTaken = 0;
+    while (!in_.empty() && in_.front().due <= nowTenths) {
+      taken.push_back(in_.front().byte);
+      lastTaken = in_.front().due;
+      in_.pop_front();
+    }
+    if (!taken.empty()) emu.receive(taken, nowTenths / 10000);
+    for (const auto& read : emu.output(nowTenths / 10000)) {
+      // A reply starts when the request has been taken, not when this loop woke.
+      uint64_t at = std::max(outFree_, taken.empty() ? nowTenths : lastTaken);
+      for (size_t i = 0; i < read.size(); ++i) {
+        at += kByteTenths;
+        const bool request = read.size() == 4 && read[1] == 0xB0 && i + 1 == read.size();
+        out_.push_back({at, read[i], request});
+      }
+      outFree_ = at;
+    }
+    std::vector<uint8_t> due;
+    bool requestDone = false;
+    while (!out_.empty() && out_.front().due <= nowTenths) {
+      due.push_back(out_.front().byte);
+      requestDone = requestDone || out_.front().lastOfRequest;
+      out_.pop_front();
+    }
+    if (!due.empty()) writeRead(fd, due);
+    if (requestDone) requestEnd_ = microsSince(start_) * 10;
+    std::optional<uint64_t> next;
+    if (!in_.empty()) next = in_.front().due;
+    if (!out_.empty()) next = std::min(next.value_or(UINT64_MAX), out_.front().due);
+    return next;
+  }
+
+  void setStart(Clock::time_point start) { start_ = start; }
+
+ private:
+  struct InByte {
+    uint64_t due;
+    uint8_t byte;
+  };
+  struct OutByte {
+    uint64_t due;
+    uint8_t byte;
+    bool lastOfRequest;
+  };
+  std::deque<InByte> in_;
+  std::deque<OutByte> out_;
+  uint64_t inFree_ = 0;
+  uint64_t outFree_ = 0;
+  std::optional<uint64_t> requestEnd_;
+  std::ofstream turnarounds_;
+  Clock::time_point start_;
+};
+
+int servePaced(Terminal& term, const Options& opts) {
+  // The kernel may otherwise let a sleep run up to 50 us long, and every byte
+  // of the line waits on one.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  q9emu emu(opts.model, opts.faults);
+  pacedline line(opts);
+  const auto start = Clock::now();
+  line.setStart(start);
+  const auto tenths = [&] { return microsSince(start) * 10; };
+  const auto endTenths =
+      opts.seconds ? std::optional<uint64_t>(uint64_t(*opts.seconds * 1e7)) : std::nullopt;
+  int saved = 0;
+  std::optional<uint64_t> next;
+  while (!g_stop && !(endTenths && tenths() >= *endTenths)) {
+    const uint64_t now = tenths();
+    const uint64_t waitTenths = next ? (*next > now ? *next - now : 0) : uint64_t(kPollMs) * 10000;
+    const timespec timeout{time_t(waitTenths / 10000000), long(waitTenths % 10000000) * 100};
+    pollfd p{term.master, POLLIN, 0};
+    if (::ppoll(&p, 1, &timeout, nullptr) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+      uint8_t buf[512];
+      const ssize_t n = ::read(term.master, buf, sizeof buf);
+      if (n > 0)
+        line.heard(buf, size_t(n), tenths());
+      else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    next = line.run(term.master, emu, tenths());
+    if (!opts.firmwareOut.empty() && emu.firmwareDownloads() > saved) {
+      saved = emu.firmwareDownloads();
+      saveFirmware(opts.firmwareOut, emu.firmware());
+    }
+  }
+  return 0;
+}
+
 int serve(Terminal& term, const Options& opts) {
   q9emu emu(opts.model, opts.faults);
   const auto start = std::chrono::steady_clock::now();
@@ -311,7 +452,7 @@ int main(int argc, char** argv) {
   installSignals();
   std::printf("%s\n", term->path.c_str());
   std::fflush(stdout);
-  const int status = serve(*term, opts);
+  const int status = opts.pace ? servePaced(*term, opts) : serve(*term, opts);
   term->close();
   return status;
 }

@@ -1,0 +1,131 @@
+// The temporary-and-rename replacement of a file, and the clean-up of the
+// temporaries that a killed process leaves behind.
+#include "settings/atomicfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <string>
+
+namespace kx90::atomicfile {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTempLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTempSuffix = 6;
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+bool writeall(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+// A new file beside target under a name nobody else uses; created with mode
+// 0666 so that the user's umask decides, as for any file the program makes.
+int createtemporary(const fs::path& target, std::string& temp) {
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  std::uniform_int_distribution<size_t> letter(0, kTempLetters.size() - 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = target.string() + ".";
+    for (size_t i = 0; i < kTempSuffix; ++i) temp += kTempLetters[letter(pick)];
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+fs::path folderof(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Makes a rename in folder durable; the file is complete either way, so a
+// failure here is not worth reporting.
+void syncfolder(const fs::path& folder) {
+  const int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
+  ::fsync(dirfd);
+  ::close(dirfd);
+}
+
+}  // namespace
+
+fs::path resolved(const fs::path& file) {
+  // Followed link by link, so that a link whose file does not exist yet still creates it there.
+  fs::path path = file;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(path, error)) return path;
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) return path;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return file;  // a loop of links names no file
+}
+
+int replace(const fs::path& file, std::string_view data) {
+  const fs::path target = resolved(file);
+  std::string temp;
+  const int fd = createtemporary(target, temp);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+
+  int error = 0;
+  if (!writeall(fd, data) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  syncfolder(folderof(target));
+  return 0;
+}
+
+bool istemporary(std::string_view name, std::string_view target) {
+  if (name.size() != target.size() + 1 + kTempSuffix) return false;
+  if (name.substr(0, target.size()) != target || name[target.size()] != '.') return false;
+  const std::string_view suffix = name.substr(target.size() + 1);
+  return std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return kTempLetters.find(c) != std::string_view::npos; });
+}
+
+int removeleftovers(const fs::path& file) {
+  const std::string target = file.filename().string();
+  if (target.empty()) return 0;
+  std::error_code error;
+  fs::directory_iterator entries(folderof(file), error);
+  if (error) return 0;
+  int removed = 0;
+  // The non-throwing increment: a folder that changes under the loop just ends it.
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::path path = entries->path();
+    if (!istemporary(path.filename().string(), target)) continue;
+    // Never a link, a folder or another user's file, whatever its name.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    removed += ::unlink(path.c_str()) == 0;
+  }
+  return removed;
+}
+
+}  // namespace kx90::atomicfile
