@@ -79,6 +79,7 @@ TEST_F(FirmwareTest, FilesGoOutInChunksOfEightThenTheEndFrame) {
     SCOPED_TRACE(r.length);
     portopen = true;
     ASSERT_TRUE(fw.kenabsw_Action());
+    sr.buildrq(true);  // the enter-download frame goes out
     choose(file(r.length));
     EXPECT_EQ(fw.controls().pbarmaximum, static_cast<int>(r.length));
     EXPECT_EQ(fw.controls().pbarvalue, 0);
@@ -175,10 +176,29 @@ TEST_F(FirmwareTest, EnterDownloadWaitsForABulkTransferToEnd) {
                                               "02 B2 01 18 CD", "01 B0 00 B1"}));
 }
 
+// "Start" pressed while the enter-download frame still waits (behind a key
+// click here): the first chunk follows it instead of reaching a keyboard that
+// is not yet downloading.
+TEST_F(FirmwareTest, TheFirstChunkNeverOvertakesTheEnterDownloadFrame) {
+  sr.q9kdown(5);
+  sr.q9kup(5);
+  fw.kenabsw_Action();
+  choose(file(3));
+  fw.kstart_Action();
+  EXPECT_TRUE(sent().empty());
+  for (int i = 0; i < 5; ++i) sr.buildrq(true);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0", "01 B0 00 B1",
+                                              "04 B0 01 01 02 03 BB"}));
+  fw.rxdatarq();
+  EXPECT_EQ(sent(), std::vector<std::string>{"01 B0 01 B2"});
+}
+
 TEST_F(FirmwareTest, RequestsAreAnsweredOnlyFromAnImageChosenInThisDownload) {
   fw.rxdatarq();
   EXPECT_TRUE(sent().empty());
   fw.kenabsw_Action();
+  sr.buildrq(true);
+  EXPECT_EQ(sent(), std::vector<std::string>{"01 B0 00 B1"});
   fw.rxdatarq();
   EXPECT_TRUE(sent().empty());
   choose(file(3));
@@ -278,6 +298,8 @@ TEST_F(FirmwareTest, TheImageIsTheFileAsChosen) {
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
     fw.kenabsw_Action();
+    sr.buildrq(true);  // the enter-download frame goes out
+    sent();
     const fs::path bin = file(20);
     choose(bin);
     change(bin);

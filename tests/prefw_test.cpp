@@ -224,6 +224,7 @@ TEST_F(PrefwTest, FirmwareGroupShowsTheDownload) {
   EXPECT_EQ(window->Desc()->item(1)->text(), "fw.bin");
   EXPECT_EQ(window->pbar()->maximum(), 10);
 
+  sr.buildrq(true);  // the enter-download frame goes out on an idle tick
   sent();
   QTest::mouseClick(window->kstart(), Qt::LeftButton);
   EXPECT_FALSE(window->pbar()->isHidden());

@@ -41,6 +41,14 @@ void q9sr::q9write(const frame& f) {
   if (auto* view = visibleview()) view->Disp_string(f);
 }
 
+void q9sr::q9writeinorder(frame f) {
+  if (q9next.empty()) {
+    q9write(f);
+  } else {
+    q9next.push_back(std::move(f));
+  }
+}
+
 void q9sr::sendnow(frame f) {
   q9write(f);
 }

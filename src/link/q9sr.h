@@ -7,8 +7,6 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
-#include <istream>
-#include <memory>
 
 #include "link/frame.h"
 
@@ -28,6 +26,9 @@ class q9sr {
   static void appendsum(frame& f);
 
   void q9write(const frame& f);
+  // Sends f now, or after the deferred frames when some are still waiting,
+  // so it never overtakes the enter-download frame it depends on.
+  void q9writeinorder(frame f);
 
   // Requests sent at once. Arguments wider than a byte lose their upper bits.
   void rqconfig(int block, int offset);
@@ -61,7 +62,6 @@ class q9sr {
   configblock bconfig{};
   configblock usbconfig{};
   bool goodconfig = false;
-  std::unique_ptr<std::istream> stream;
 
  private:
   void sendnow(frame f);

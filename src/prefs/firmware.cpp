@@ -70,19 +70,26 @@ void firmwaredownload::kfile_Action() {
   controls_.kstart = true;
 }
 
+// The keyboard takes chunks only once it has entered download mode, so the
+// first chunk waits behind the enter-download frame if that has not gone out
+// yet (a bulk transfer or queued key frames hold it back).
 void firmwaredownload::kstart_Action() {
   if (!controls_.kstart) return;
   controls_.pbarvisible = true;
   controls_.krestart = false;
   controls_.kstart = false;
-  rxdatarq();
+  if (auto chunk = nextchunk()) sr_.q9writeinorder(std::move(*chunk));
 }
 
 void firmwaredownload::rxdatarq() {
-  if (!image_) return;  // no image in this download: nothing to send
+  if (auto chunk = nextchunk()) sr_.q9write(*chunk);
+}
+
+std::optional<frame> firmwaredownload::nextchunk() {
+  if (!image_) return std::nullopt;  // no image in this download: nothing to send
   if (sent_ >= image_->size()) {
     Downdone();
-    return;
+    return std::nullopt;
   }
   const auto k = static_cast<size_t>(std::min<uint64_t>(kChunk, image_->size() - sent_));
   frame chunk = {static_cast<uint8_t>(k + 1), kDownload, kData};
@@ -90,8 +97,8 @@ void firmwaredownload::rxdatarq() {
   std::copy_n(image_->begin() + static_cast<std::ptrdiff_t>(sent_), k, chunk.begin() + 3);
   sent_ += k;
   q9sr::appendsum(chunk);
-  sr_.q9write(chunk);
   controls_.pbarvalue = static_cast<int>(sent_);
+  return chunk;
 }
 
 void firmwaredownload::Downdone() {
@@ -102,7 +109,7 @@ void firmwaredownload::Downdone() {
   controls_.kstart = false;
   frame end = {1, kDownload, kData};
   q9sr::appendsum(end);
-  sr_.q9write(end);
+  sr_.q9writeinorder(std::move(end));
   controls_.pbarvisible = false;
   controls_.lfinished = true;
 }

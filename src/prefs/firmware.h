@@ -67,6 +67,10 @@ class firmwaredownload {
   uint64_t sent() const { return sent_; }
 
  private:
+  // The next chunk of the image, advancing the download; none when there is
+  // no image or it has all gone out (then the end frame is sent).
+  std::optional<frame> nextchunk();
+
   q9sr& sr_;
   messageboxes& boxes_;
   filedialogs& dialogs_;
