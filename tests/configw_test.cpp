@@ -73,12 +73,16 @@ struct ConfigwTest : ::testing::Test {
     const auto cell = menulayout::originof(grid, choice);
     QTest::mouseClick(m, Qt::LeftButton, {},
                       QPoint(cell.left + grid.xw / 2, cell.top + grid.yh / 2));
+    delivered();
   }
+  // An error in a handler is reported once the event delivery has returned.
+  static void delivered() { QCoreApplication::processEvents(); }
 
   void wheel(int angle) {
     QWheelEvent event(QPointF(300, 200), QPointF(300, 200), QPoint(), QPoint(0, angle),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w.get(), &event);
+    delivered();
   }
 };
 
@@ -250,6 +254,7 @@ TEST_F(ConfigwTest, AFailedFillLeavesNoStaleMenuToClick) {
   w->ifacearray.push_back("3\tAfter\t0\tA\tB");
   w->init();
   QTest::mouseClick(w->cbk(2), Qt::LeftButton, {}, QPoint(10, 10));
+  delivered();
   EXPECT_EQ(boxes.texts, lines{"An OutOfBounds Exception error has occurred!"});
   EXPECT_EQ(captions(), (lines{"Line 0", "Line 1", "", "", ""}));
   writer.frames.clear();
@@ -269,6 +274,7 @@ TEST_F(ConfigwTest, UsbMenusFillWhateverTheirOffset) {
   w->ifacearray = {"200\tFar\t0\tA\tB", "64\tLast\t0\tA\tB"};
   w->init();
   QTest::mouseClick(w->cbk(4), Qt::LeftButton, {}, QPoint(10, 10));
+  delivered();
   EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(captions(), (lines{"Far", "Last", "", "", ""}));
   EXPECT_EQ(w->cmb(0)->itemindex, 0);

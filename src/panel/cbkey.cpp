@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "platform/eventguard.h"
 #include "settings/config.h"
 
 namespace kx90 {
@@ -132,7 +133,7 @@ void cbkey::settextsize(int32_t size) {
 void cbkey::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
   const QPoint at = event->position().toPoint();
-  Event_MouseDown(at.x(), at.y());
+  eventguard([&] { Event_MouseDown(at.x(), at.y()); });
 }
 
 }  // namespace kx90

@@ -13,6 +13,7 @@
 #include "keys/cbsr.h"
 #include "link/q9sr.h"
 #include "panel/drawing.h"
+#include "platform/eventguard.h"
 #include "settings/config.h"
 
 namespace kx90 {
@@ -237,13 +238,15 @@ void macrok::Event_MouseUp() {
 
 // The right button is the contextual click on a Linux desktop; other buttons do nothing.
 void macrok::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    if (Event_MouseDown(false)) holdrelease();
-  } else if (event->button() == Qt::RightButton) {
-    // The editor it may open takes the mouse: the held key is let go first.
-    releaseheld();
-    Event_MouseDown(true);
-  }
+  eventguard([&] {
+    if (event->button() == Qt::LeftButton) {
+      if (Event_MouseDown(false)) holdrelease();
+    } else if (event->button() == Qt::RightButton) {
+      // The editor it may open takes the mouse: the held key is let go first.
+      releaseheld();
+      Event_MouseDown(true);
+    }
+  });
 }
 
 void macrok::mouseReleaseEvent(QMouseEvent* event) {

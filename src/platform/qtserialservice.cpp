@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/eventguard.h"
 #include "platform/openfailure.h"
 
 namespace kx90 {
@@ -55,14 +56,7 @@ qtserialservice::~qtserialservice() {
 // caught here and its error raised again from a queued call, where the
 // application's handler reports it and the port carries on.
 void qtserialservice::notifydata() {
-  if (!dataavailable_) return;
-  try {
-    dataavailable_();
-  } catch (...) {
-    QMetaObject::invokeMethod(
-        this, [error = std::current_exception()] { std::rethrow_exception(error); },
-        Qt::QueuedConnection);
-  }
+  if (dataavailable_) eventguard(dataavailable_);
 }
 
 std::vector<std::string> qtserialservice::portnames() {

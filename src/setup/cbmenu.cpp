@@ -10,6 +10,7 @@
 
 #include "panel/cbkey.h"
 #include "panel/drawing.h"
+#include "platform/eventguard.h"
 #include "platform/messageboxes.h"
 
 namespace kx90 {
@@ -205,7 +206,7 @@ bool cbmenu::Event_MouseDown(int x, int y) {
 void cbmenu::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
   const QPoint at = event->position().toPoint();
-  Event_MouseDown(at.x(), at.y());
+  eventguard([&] { Event_MouseDown(at.x(), at.y()); });
 }
 
 }  // namespace kx90

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "keys/macrosink.h"
+#include "platform/eventguard.h"
 #include "platform/messageboxes.h"
 #include "platform/screens.h"
 #include "settings/config.h"
@@ -57,9 +58,10 @@ Configw::Configw(q9sr& sr, config& settings, messageboxes& boxes, const screens&
   ScrollBar1_->setSingleStep(1);
   ScrollBar1_->setPageStep(5);
   ScrollBar1_->setRange(0, 0);
-  connect(ScrollBar1_, &QScrollBar::valueChanged, this, [this] { ScrollBar1_ValueChanged(); });
+  connect(ScrollBar1_, &QScrollBar::valueChanged, this,
+          [this] { eventguard([this] { ScrollBar1_ValueChanged(); }); });
   kok_->setGeometry(654, 362, 60, 22);
-  connect(kok_, &QPushButton::clicked, this, [this] { kok_Action(); });
+  connect(kok_, &QPushButton::clicked, this, [this] { eventguard([this] { kok_Action(); }); });
   Lversion_->setGeometry(10, 362, 625, 20);
   Lversion_->setTextFormat(Qt::PlainText);  // the text comes from the definitions file
   for (cbkey* key : cbk_) key->Event_Open(settings_);
@@ -258,7 +260,7 @@ void Configw::wheelEvent(QWheelEvent* event) {
   wheelrest_ += event->angleDelta().y();
   const int notches = wheelrest_ / kNotch;
   wheelrest_ -= notches * kNotch;
-  if (notches != 0) Event_MouseWheel(-notches);
+  if (notches != 0) eventguard([&] { Event_MouseWheel(-notches); });
   event->accept();
 }
 
