@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "panel/main.h"
+#include "platform/eventguard.h"
 #include "platform/screens.h"
 
 namespace kx90 {
@@ -79,7 +80,8 @@ void prefw::buildfirsttab(QWidget* tab) {
   auto* ports = new portcombo;
   ports->opening = [this] { chooser_.relist(); };
   ports_ = in(group1, static_cast<QComboBox*>(ports), 31, 200, 227, 20);
-  connect(ports_, &QComboBox::activated, this, [this](int row) { chooser_.select(row); });
+  connect(ports_, &QComboBox::activated, this,
+          [this](int row) { eventguard([&] { chooser_.select(row); }); });
   auto* krefresh = in(group1, new QPushButton("Refresh"), 264, 200, 55, 22);
   connect(krefresh, &QPushButton::clicked, this, [this] { chooser_.refresh(); });
 
@@ -100,14 +102,15 @@ void prefw::buildfirsttab(QWidget* tab) {
   for (int i = 0; i < kModels; ++i) {
     rb1_[i] = in(keyboard_, new QRadioButton(names[i]), 202, tops[i], 66, 20);
     connect(rb1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) rb1_Action(i);
+      if (on) eventguard([&] { rb1_Action(i); });
     });
   }
   jog_ = in(keyboard_, new QCheckBox("JOG"), 270, 151, 49, 20);
-  connect(jog_, &QCheckBox::clicked, this, [this] { jog_Action(); });
+  connect(jog_, &QCheckBox::clicked, this, [this] { eventguard([this] { jog_Action(); }); });
 
   bevelbutton1_ = at(new QPushButton("Load kbd file", tab), 38, 143, 149, 22);
-  connect(bevelbutton1_, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
+  connect(bevelbutton1_, &QPushButton::clicked, this,
+          [this] { eventguard([this] { BevelButton1_Action(); }); });
 
   builddownload(tab);
 }
@@ -131,7 +134,8 @@ void prefw::builddownload(QWidget* tab) {
   lfinished_ = in(dlbox, new QLabel("Finished"), 31, 390, 288, 20);
   lfinished_->setAlignment(Qt::AlignCenter);
 
-  connect(kenabsw_, &QPushButton::clicked, this, [this] { kenabsw_Action(); });
+  connect(kenabsw_, &QPushButton::clicked, this,
+          [this] { eventguard([this] { kenabsw_Action(); }); });
   const std::pair<QPushButton*, void (firmwaredownload::*)()> actions[] = {
       {kfile_, &firmwaredownload::kfile_Action},
       {kstart_, &firmwaredownload::kstart_Action},
@@ -140,7 +144,7 @@ void prefw::builddownload(QWidget* tab) {
   };
   for (const auto& [button, action] : actions) {
     connect(button, &QPushButton::clicked, this, [this, action = action] {
-      (firmware_.*action)();
+      eventguard([&] { (firmware_.*action)(); });
       showfirmware();
     });
   }

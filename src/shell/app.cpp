@@ -7,6 +7,7 @@
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
+#include "platform/eventguard.h"
 
 namespace kx90 {
 
@@ -156,33 +157,44 @@ bool app::FileLoad_Action() {
   return true;
 }
 
+namespace {
+
+// A menu command's error is reported after the menu has finished with the
+// click, as any handler's.
+template <class Work>
+auto guarded(Work work) {
+  return [work] { eventguard(work); };
+}
+
+}  // namespace
+
 void app::buildmenus(QMenuBar& bar) {
   QMenu* file = bar.addMenu("&File");
-  file->addAction("&Quit", QKeySequence("Ctrl+Q"), [] { QApplication::quit(); });
-  file->addAction("Load", [this] { FileLoad_Action(); });
-  file->addAction("Save As", [this] { FileSaveAs_Action(); });
+  file->addAction("&Quit", QKeySequence("Ctrl+Q"), guarded([] { QApplication::quit(); }));
+  file->addAction("Load", guarded([this] { FileLoad_Action(); }));
+  file->addAction("Save As", guarded([this] { FileSaveAs_Action(); }));
   file->addAction("Save");  // does nothing
 
   QMenu* edit = bar.addMenu("&Edit");
-  edit->addAction("&Undo", QKeySequence("Ctrl+Z"), [] { editfocused("undo"); });
+  edit->addAction("&Undo", QKeySequence("Ctrl+Z"), guarded([] { editfocused("undo"); }));
   edit->addSeparator();
-  edit->addAction("Cu&t", QKeySequence("Ctrl+X"), [] { editfocused("cut"); });
-  edit->addAction("&Copy", QKeySequence("Ctrl+C"), [] { editfocused("copy"); });
-  edit->addAction("&Paste", QKeySequence("Ctrl+V"), [] { editfocused("paste"); });
-  edit->addAction("&Delete", [] { editfocused("del"); });
+  edit->addAction("Cu&t", QKeySequence("Ctrl+X"), guarded([] { editfocused("cut"); }));
+  edit->addAction("&Copy", QKeySequence("Ctrl+C"), guarded([] { editfocused("copy"); }));
+  edit->addAction("&Paste", QKeySequence("Ctrl+V"), guarded([] { editfocused("paste"); }));
+  edit->addAction("&Delete", guarded([] { editfocused("del"); }));
   edit->addSeparator();
-  edit->addAction("Select &All", QKeySequence("Ctrl+A"), [] { editfocused("selectAll"); });
+  edit->addAction("Select &All", QKeySequence("Ctrl+A"), guarded([] { editfocused("selectAll"); }));
 
   QMenu* view = bar.addMenu("View");
-  view->addAction("Preferences", [this] { ViewPrefw_Action(); });
-  view->addAction("Setup Menu", [this] { ViewSetupMenu_Action(); });
-  view->addAction("Q9 View", [this] { ViewQ9View_Action(); });
+  view->addAction("Preferences", guarded([this] { ViewPrefw_Action(); }));
+  view->addAction("Setup Menu", guarded([this] { ViewSetupMenu_Action(); }));
+  view->addAction("Q9 View", guarded([this] { ViewQ9View_Action(); }));
 
   QMenu* keys = bar.addMenu("Read/Write Keys");
-  keys->addAction("Unlock Key Macros", [this] { main_->controller().lockmacros(false); });
-  keys->addAction("Write All Keys", [this] { main_->controller().Writekeys(); });
-  keys->addAction("Read All Keys", [this] { main_->Readkeys(); });
-  keys->addAction("Lock Key Macros", [this] { main_->controller().lockmacros(true); });
+  keys->addAction("Unlock Key Macros", guarded([this] { main_->controller().lockmacros(false); }));
+  keys->addAction("Write All Keys", guarded([this] { main_->controller().Writekeys(); }));
+  keys->addAction("Read All Keys", guarded([this] { main_->Readkeys(); }));
+  keys->addAction("Lock Key Macros", guarded([this] { main_->controller().lockmacros(true); }));
 }
 
 }  // namespace kx90
