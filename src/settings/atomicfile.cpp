@@ -81,6 +81,10 @@ fs::path resolved(const fs::path& file) {
 }
 
 int replace(const fs::path& file, std::string_view data) {
+  return replacewith(file, [data](const sink& put) { return put(data); });
+}
+
+int replacewith(const fs::path& file, const std::function<bool(const sink&)>& write) {
   const fs::path target = resolved(file);
   std::string temp;
   const int fd = createtemporary(target, temp);
@@ -89,7 +93,10 @@ int replace(const fs::path& file, std::string_view data) {
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
 
   int error = 0;
-  if (!writeall(fd, data) || ::fsync(fd) != 0) error = errno;
+  const sink put = [fd](std::string_view piece) { return writeall(fd, piece); };
+  errno = 0;
+  if (!write(put)) error = errno != 0 ? errno : EIO;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace kx90::atomicfile {
@@ -16,6 +17,15 @@ std::filesystem::path resolved(const std::filesystem::path& file);
 // or the errno of the step that failed; then the old file is untouched and no
 // temporary remains.
 int replace(const std::filesystem::path& file, std::string_view data);
+
+// Takes a piece of the new contents; false, with errno set, when it could not
+// be written.
+using sink = std::function<bool(std::string_view piece)>;
+
+// As replace, with the contents handed to the sink piece by piece by write,
+// so a large file never needs a copy in memory; write returns false when it
+// failed.
+int replacewith(const std::filesystem::path& file, const std::function<bool(const sink&)>& write);
 
 // Whether name is one of replace's temporaries for a file named target:
 // target, a dot and six letters or digits.
