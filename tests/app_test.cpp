@@ -43,9 +43,10 @@ TEST(AppStartUp, ABadDefinitionsFileIsReportedAndTheProgramRuns) {
       *static_cast<kxapp*>(QCoreApplication::instance()), folder.path(), std::vector<std::string>{},
       appplatform{.boxes = &boxes, .programfolder = folder.path()});
   program->start();
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{kxapp::kOutOfBounds});
   EXPECT_TRUE(program->mainwindow().isVisible());
   EXPECT_EQ(program->mainwindow().controller().tmode, panelcontroller::kConfigBlock0);
+  QCoreApplication::processEvents();  // the error is reported once the event loop runs
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{kxapp::kOutOfBounds});
   program->ViewPrefw_Action();
   EXPECT_TRUE(program->preferences().isVisible());
 }

@@ -23,35 +23,29 @@ void q9serial::init() {
 }
 
 void q9serial::portopen(int index) {
-  port_.close();
-  init();
-  serialopen = false;
-  portname = "None";
-  if (index >= 0) {
-    if (port_.open(index)) {
-      takeopened(index);
-    } else {
-      boxes_.alertwith("Error opening Controller serial port", port_.openfailure());
-    }
-  }
+  if (!openport(index) && index >= 0)
+    boxes_.alertwith("Error opening Controller serial port", port_.openfailure());
   if (newname) newname(portname);
 }
 
 bool q9serial::tryopen(int index) {
+  if (!openport(index)) return false;
+  if (newname) newname(portname);
+  return true;
+}
+
+// Closes whatever is open and opens the port at index (none when negative),
+// with nothing said either way.
+bool q9serial::openport(int index) {
   port_.close();
   init();
   serialopen = false;
   portname = "None";
   if (index < 0 || !port_.open(index)) return false;
-  takeopened(index);
-  if (newname) newname(portname);
-  return true;
-}
-
-void q9serial::takeopened(int index) {
   serialopen = true;
   portname = port_.portname(index);
   settings_.putconfig("controlport", portname);
+  return true;
 }
 
 // The panel writes a poll on every idle tick whether or not a port is open,

@@ -60,7 +60,7 @@ class q9serial : public linkwriter {
   void cutframes();
   bool cutone();
   void portlost();
-  void takeopened(int index);
+  bool openport(int index);
 
   serialservice& port_;
   config& settings_;

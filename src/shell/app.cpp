@@ -64,25 +64,18 @@ app::~app() {
 }
 
 // Start-up runs before the event loop, where the application's handler does
-// not reach; each step is guarded as an event handler would be, so a bad
-// definitions file or setting ends that step only and the program goes on.
-void app::step(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (...) {
-    application_.Event_UnhandledException(std::current_exception());
-  }
-}
-
+// not reach; each step is guarded as an event handler is, so a bad
+// definitions file or setting ends that step only, is reported once the
+// loop runs, and the program goes on.
 void app::start() {
-  step([this] { settings_.initconfig("KX-90"); });
+  eventguard([this] { settings_.initconfig("KX-90"); });
   // The macro editor exists before the definitions file is read: its macro
   // lines go straight into the editor's list.
   macrow_ = std::make_unique<macrow>(settings_, screens_);
   configw_ = std::make_unique<Configw>(sr_, settings_, boxes_, screens_, *macrow_);
   if (!programfolder_.empty()) configw_->programfolder = programfolder_;
-  step([this] { configw_->load(); });
-  step([this] { macrow_->Setgroup(); });
+  eventguard([this] { configw_->load(); });
+  eventguard([this] { macrow_->Setgroup(); });
   main_ = std::make_unique<main>(sr_, settings_, boxes_);
   main_->setwindows(configw_.get(), macrow_.get());
   main_->setdialogs(dialogs_);
@@ -90,14 +83,14 @@ void app::start() {
   buildmenus(*main_->menuBar());
   q9serial1_.parseinput = [this](framebuffer& f) { parseq9(sr_, *main_, f); };
   q9serial1_.newname = [this](const std::string&) { main_->Readkeys(); };
-  step([this] { main_->openkeys(); });
+  eventguard([this] { main_->openkeys(); });
   main_->show();
   Event_Open();
 }
 
 // The main window's open handler.
 void app::Event_Open() {
-  step([this] {
+  eventguard([this] {
     configw_->show();
     configw_->hide();
   });
@@ -107,16 +100,16 @@ void app::Event_Open() {
   q9view_->show();
   q9view_->hide();
   sr_.attachview(q9view_.get());
-  step([this] { configw_->init(); });
-  step([this] { main_->Setkbd(settings_.getint("keyboard")); });
+  eventguard([this] { configw_->init(); });
+  eventguard([this] { main_->Setkbd(settings_.getint("keyboard")); });
   prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_,
                                    screens_);
   main_->setprefs(prefw_.get());
   prefw_->loadkbdfile = [this] { main_->Fileload(); };
-  step([this] { prefw_->Event_Open(); });
+  eventguard([this] { prefw_->Event_Open(); });
   main_->controller().Readconfig();
   watchlink();
-  step([this] { firststart(); });
+  eventguard([this] { firststart(); });
 }
 
 // The status line and the search for a lost port sit on top of the wiring

@@ -70,7 +70,6 @@ class app {
   void Event_Open();
   void watchlink();
   void firststart();
-  void step(const std::function<void()>& work);
 
   kxapp& application_;
   config settings_;
