@@ -479,10 +479,13 @@ TEST_F(ConfigTest, AKilledSaveLeavesAWholeFileAndNoTemporaryOnceReopened) {
       config c = load();
       for (int32_t i = 0;; ++i) c.putconfig("basefont", std::string(20000, 'a' + i % 26));
     }
-    while (!fs::exists(file())) usleep(100);
+    for (int wait = 0; wait < 100000 && !fs::exists(file()); ++wait) usleep(100);
+    ASSERT_TRUE(fs::exists(file())) << "the child never saved";
     usleep(static_cast<useconds_t>(500 * round));
     kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
     config c = load();
     EXPECT_EQ(c.getstring("basefont").size(), 20000u);
     EXPECT_EQ(std::vector<std::string>{"KX-90.ini"}, folderEntries());

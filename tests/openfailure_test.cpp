@@ -18,7 +18,7 @@ TEST(OpenFailure, PermissionDeniedNamesTheDevicesGroupAndTheFix) {
   struct stat st {};
   ASSERT_EQ(::stat(device.c_str(), &st), 0);
   const group* g = getgrgid(st.st_gid);
-  ASSERT_NE(g, nullptr);
+  if (!g) GTEST_SKIP() << "this user's group has no name here";
   const std::string name = g->gr_name;
 
   EXPECT_EQ(owninggroup(device), name);

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdexcept>
 
-#include "platform/openfailure.h"
 #include "support/linkparts.h"
 
 namespace kx90 {
@@ -167,19 +165,15 @@ TEST_F(Q9serialTest, WritesOnlyWhileOpenAndStopsWhenThePortIsLost) {
   EXPECT_EQ(port.written.size(), 4u);
 }
 
-// A port the user may not open: the fixed text, and beneath it the system's
-// reason with the group that owns the device.
-TEST_F(Q9serialTest, PermissionDeniedShowsTheFixedTextWithTheHint) {
-  const std::string device = (folder.path() / "ttyUSB0").string();
-  std::ofstream(device).put('x');
-  port.failure = openfailuretext("Permission denied", true, device);
+// A port that will not open: the fixed text, and beneath it the service's
+// reason (its wording is the open-failure test's).
+TEST_F(Q9serialTest, AnOpenFailureShowsTheFixedTextWithTheReason) {
+  port.failure = "Permission denied\nJoin the group \"dialout\" and log in again.";
   port.portnames();
   port.openresult = false;
   link.portopen(0);
   ASSERT_EQ(boxes.texts, std::vector<std::string>{"Error opening Controller serial port"});
   EXPECT_EQ(boxes.details[0], port.failure);
-  EXPECT_NE(boxes.details[0].find("group \"" + owninggroup(device) + "\""), std::string::npos);
-  EXPECT_NE(boxes.details[0].find("log in again"), std::string::npos);
 }
 
 TEST_F(Q9serialTest, TryopenIsQuietAndReportsOnlySuccessAndLoss) {

@@ -126,18 +126,6 @@ trafficmodel::column trafficmodel::columnat(int section) const {
   return section == int(times_) ? column::frame : column::meaning;
 }
 
-int trafficmodel::sectionof(column c) const {
-  switch (c) {
-    case column::time:
-      return times_ ? 0 : -1;
-    case column::frame:
-      return int(times_);
-    case column::meaning:
-      return meanings_ ? 1 + int(times_) : -1;
-  }
-  return -1;
-}
-
 QString trafficmodel::celltext(column c, std::size_t row) const {
   switch (c) {
     case column::time:

@@ -50,7 +50,6 @@ class trafficmodel : public QAbstractTableModel {
   void setpaused(bool on);
   bool paused() const { return paused_; }
   column columnat(int section) const;
-  int sectionof(column c) const;  // -1 when not shown
 
   const trafficrows& rows() const { return rows_; }
   // Rows in the store that the list has not been told about yet; they are the newest.

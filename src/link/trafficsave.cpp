@@ -14,9 +14,8 @@ constexpr std::size_t kChunk = 256 * 1024;
 
 // The header and the rows, oldest first, a chunk at a time.
 bool writerows(const atomicfile::sink& put, const trafficrows& rows, const std::string& header) {
-  std::string chunk;
+  std::string chunk = header + "\n";
   chunk.reserve(kChunk + 512);
-  chunk = header + "\n";
   for (std::size_t row = rows.size(); row-- > 0;) {
     rows.appendline(row, chunk);
     if (chunk.size() < kChunk) continue;

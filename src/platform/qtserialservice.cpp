@@ -116,6 +116,8 @@ void qtserialservice::apply() {
 
 bool qtserialservice::open(int index) {
   close();
+  // The reason always belongs to this open, never to an earlier failure.
+  openfailure_.clear();
   if (index < 0 || index >= static_cast<int>(entries_.size())) return false;
   if (entries_[index].simulated) {
     sim_.open(simmodel_ ? simmodel_() : 0);
@@ -129,7 +131,6 @@ bool qtserialservice::open(int index) {
     explainfailure(entries_[index].location);
     return false;
   }
-  openfailure_.clear();
   port_.clear();
   return true;
 }
