@@ -151,22 +151,8 @@ TEST_F(FirmwareTest, EnableNeedsAnOpenPortAndQueuesTheEnterDownloadFrame) {
   EXPECT_TRUE(sent().empty());  // it waits for the next idle tick
 }
 
-// A panel with a macro key count and nothing else; only the timer matters here.
-class quietpanel : public panelhost {
- public:
-  bool testf() const override { return false; }
-  int macrokeycount() const override { return 40; }
-  void setlit(int, bool) override {}
-  void write2kx90(int) override {}
-  int linecount() const override { return 10; }
-  void setline(int, const std::string&) override {}
-  void setLkey(const std::string&) override {}
-  bool setupvisible() const override { return false; }
-  void Menuwrite() override {}
-};
-
 TEST_F(FirmwareTest, EnterDownloadWaitsForABulkTransferToEnd) {
-  quietpanel host;
+  testing::quietpanel host;
   panelcontroller controller(sr, host, boxes);
   controller.kmax = 25;
   controller.Readkeys();

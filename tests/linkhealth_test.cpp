@@ -29,18 +29,6 @@ framebuffer readreply(uint8_t block, uint8_t offset) {
   return b;
 }
 
-struct quiethost : panelhost {
-  bool testf() const override { return false; }
-  int macrokeycount() const override { return 40; }
-  void setlit(int, bool) override {}
-  void write2kx90(int) override {}
-  int linecount() const override { return 10; }
-  void setline(int, const std::string&) override {}
-  void setLkey(const std::string&) override {}
-  bool setupvisible() const override { return false; }
-  void Menuwrite() override {}
-};
-
 // The real controller's ticks, every frame it sends watched on its way out,
 // and a keyboard that answers reads when asked to.
 struct LinkhealthTest : ::testing::Test {
@@ -49,7 +37,7 @@ struct LinkhealthTest : ::testing::Test {
   testing::recordingwriter wire;
   linktap tap{wire, [this](std::span<const uint8_t> b) { health.sent(b); }};
   q9sr sr{tap};
-  quiethost host;
+  testing::quietpanel host;
   testing::recordingboxes boxes;
   panelcontroller controller{sr, host, boxes};
   std::set<std::string> shown;  // every transfer text seen after a tick

@@ -15,9 +15,6 @@ constexpr int32_t kLastConfigMode = 6;
 constexpr int kConfigRequests = 16;
 constexpr int kKeysPerReply = 8;
 
-constexpr uint8_t kPoll = 0xB9;
-constexpr uint8_t kReadMemory = 0xB2;
-constexpr uint8_t kRevisions = 0xB3;
 constexpr int kKeyTableBlock = 1;
 constexpr int kLastConfigBlock = 3;
 
@@ -35,7 +32,8 @@ std::string linetext(const linesettings& s) {
 
 bool linkhealth::expectsreply(std::span<const uint8_t> bytes) {
   if (bytes.size() < 2 || frameclass(bytes[0]) != 0) return false;
-  return bytes[1] == kPoll || bytes[1] == kReadMemory || bytes[1] == kRevisions;
+  return bytes[1] == command::poll || bytes[1] == command::readmemory ||
+         bytes[1] == command::revisions;
 }
 
 void linkhealth::opened(const std::string& port, const std::string& line) {
@@ -127,7 +125,7 @@ void linkhealth::ended() {
 }
 
 void linkhealth::countreply(const framebuffer& f) {
-  if (frameclass(f[0]) != 1 || f[1] != kReadMemory || framedatalength(f[0]) < 2) return;
+  if (frameclass(f[0]) != 1 || f[1] != command::readmemory || framedatalength(f[0]) < 2) return;
   if (run_.endedat && settled()) return;
   const int block = f[2];
   if (run_.kind == transfer::readkeys && block == kKeyTableBlock) {

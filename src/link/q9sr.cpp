@@ -9,20 +9,12 @@ uint8_t low8(int v) {
   return static_cast<uint8_t>(v & 0xFF);
 }
 
-constexpr uint8_t kDownload = 0xB0;
-constexpr uint8_t kWriteMemory = 0xB1;
-constexpr uint8_t kReadMemory = 0xB2;
-constexpr uint8_t kRevisions = 0xB3;
-constexpr uint8_t kKey = 0xB8;
-constexpr uint8_t kPoll = 0xB9;
-constexpr uint8_t kWriteConfig = 0xBC;
-
 // Every frame the program sends is of class 0, so its header is its length.
-frame build(uint8_t command, std::initializer_list<uint8_t> data) {
+frame build(uint8_t code, std::initializer_list<uint8_t> data) {
   frame f;
   f.reserve(data.size() + 3);
   f.push_back(static_cast<uint8_t>(data.size()));
-  f.push_back(command);
+  f.push_back(code);
   f.insert(f.end(), data);
   q9sr::appendsum(f);
   return f;
@@ -59,7 +51,7 @@ bool q9sr::defer(frame f, size_t limit) {
 }
 
 void q9sr::rqconfig(int block, int offset) {
-  sendnow(build(kReadMemory, {low8(block), low8(offset)}));
+  sendnow(build(command::readmemory, {low8(block), low8(offset)}));
 }
 
 void q9sr::rdeeprom(int block, int offset) {
@@ -67,28 +59,28 @@ void q9sr::rdeeprom(int block, int offset) {
 }
 
 void q9sr::Wrteeprom(int bank, int address, int value) {
-  sendnow(build(kWriteMemory, {low8(bank), low8(address), low8(value)}));
+  sendnow(build(command::writememory, {low8(bank), low8(address), low8(value)}));
 }
 
 void q9sr::wrteemu(int bank, int address, int value) {
-  sendnow(build(kWriteConfig, {low8(bank), low8(address), low8(value)}));
+  sendnow(build(command::writeconfig, {low8(bank), low8(address), low8(value)}));
 }
 
 void q9sr::rqversion() {
-  sendnow(build(kRevisions, {}));
+  sendnow(build(command::revisions, {}));
 }
 void q9sr::q9restart() {
-  sendnow(build(kDownload, {0x04}));
+  sendnow(build(command::download, {0x04}));
 }
 void q9sr::q9reset() {
-  sendnow(build(kDownload, {0x05}));
+  sendnow(build(command::download, {0x05}));
 }
 
 void q9sr::q9initdown() {
-  defer(build(kDownload, {0x00}));
+  defer(build(command::download, {0x00}));
 }
 void q9sr::q9kdown(int key) {
-  droppedpress_[low8(key)] = !defer(build(kKey, {low8(key), 0x00}));
+  droppedpress_[low8(key)] = !defer(build(command::key, {low8(key), 0x00}));
 }
 
 // A press that went out (or waits) must be followed by its release, or the
@@ -98,7 +90,7 @@ void q9sr::q9kup(int key) {
     droppedpress_[low8(key)] = false;
     return;
   }
-  defer(build(kKey, {low8(key), 0x01}), 2 * kMaxDeferred);
+  defer(build(command::key, {low8(key), 0x01}), 2 * kMaxDeferred);
 }
 
 void q9sr::buildrq(bool suppresspoll) {
@@ -110,7 +102,7 @@ void q9sr::buildrq(bool suppresspoll) {
   }
   if (suppresspoll) return;
   if (++rqcount >= 11) rqcount = 0;
-  const frame poll = build(kPoll, {low8(rqcount)});
+  const frame poll = build(command::poll, {low8(rqcount)});
   // Polls are the bulk of the traffic; the view lists them only on request.
   if (showcyclic) {
     q9write(poll);

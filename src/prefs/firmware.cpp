@@ -10,7 +10,6 @@ namespace kx90 {
 
 namespace {
 
-constexpr uint8_t kDownload = 0xB0;
 constexpr uint8_t kData = 0x01;  // chunk frames and the end frame
 
 }  // namespace
@@ -92,7 +91,7 @@ std::optional<frame> firmwaredownload::nextchunk() {
     return std::nullopt;
   }
   const auto k = static_cast<size_t>(std::min<uint64_t>(kChunk, image_->size() - sent_));
-  frame chunk = {static_cast<uint8_t>(k + 1), kDownload, kData};
+  frame chunk = {static_cast<uint8_t>(k + 1), command::download, kData};
   chunk.resize(3 + k);
   std::copy_n(image_->begin() + static_cast<std::ptrdiff_t>(sent_), k, chunk.begin() + 3);
   sent_ += k;
@@ -107,7 +106,7 @@ void firmwaredownload::Downdone() {
   controls_.KReset = true;
   controls_.krestart = true;
   controls_.kstart = false;
-  frame end = {1, kDownload, kData};
+  frame end = {1, command::download, kData};
   q9sr::appendsum(end);
   sr_.q9writeinorder(std::move(end));
   controls_.pbarvisible = false;

@@ -12,6 +12,7 @@
 #include "link/parseq9.h"
 #include "platform/messageboxes.h"
 #include "platform/serialservice.h"
+#include "shell/panelcontroller.h"
 #include "support/hex.h"
 
 namespace kx90::testing {
@@ -137,6 +138,21 @@ class tempfolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A panel of 40 keys and ten cells that takes everything and shows nothing;
+// for tests where only the controller's timer matters.
+class quietpanel : public panelhost {
+ public:
+  bool testf() const override { return false; }
+  int macrokeycount() const override { return 40; }
+  void setlit(int, bool) override {}
+  void write2kx90(int) override {}
+  int linecount() const override { return 10; }
+  void setline(int, const std::string&) override {}
+  void setLkey(const std::string&) override {}
+  bool setupvisible() const override { return false; }
+  void Menuwrite() override {}
 };
 
 }  // namespace kx90::testing
