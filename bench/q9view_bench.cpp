@@ -24,7 +24,7 @@ namespace {
 
 // The serial link and the panel: the bench only wants the view's share.
 struct nowhere : linkwriter {
-  void write(std::span<const uint8_t>) override {}
+  bool write(std::span<const uint8_t>) override { return true; }
 };
 struct nobody : q9consumer {
   void UpdLED() override {}

@@ -39,7 +39,8 @@ struct FirmwareTest : ::testing::Test {
   recordingboxes boxes;
   scripteddialogs dialogs;
   bool portopen = true;
-  firmwaredownload fw{sr, boxes, dialogs, [this] { return portopen; }};
+  int64_t ms = 0;
+  firmwaredownload fw{sr, boxes, dialogs, [this] { return portopen; }, [this] { return ms; }};
 
   // A file of n bytes 01 02 03 ... (wrapping after FF).
   fs::path file(size_t n, const std::string& name = "fw.bin") {
@@ -71,7 +72,7 @@ TEST_F(FirmwareTest, FilesGoOutInChunksOfEightThenTheEndFrame) {
     std::vector<int> bar;             // the bar's value after each of them
   };
   const row rows[] = {
-      {0, {end}, {0}},
+      {1, {"02 B0 01 01 B4", end}, {1, 1}},
       {16, {first, second, end}, {8, 16, 16}},
       {20, {first, second, "05 B0 01 11 12 13 14 00", end}, {8, 16, 20, 20}},
   };
@@ -112,30 +113,150 @@ TEST_F(FirmwareTest, ButtonsFollowEachAction) {
     std::function<void()> run;
     const char* after;
   };
+  const auto tick = [&] {
+    sr.buildrq(true);
+    fw.tick();
+  };
+  const auto unplug = [&] {
+    portopen = false;
+    link.open = false;
+  };
+  // The download's frames are in the row where they go out.
   const step steps[] = {
       {"start-up", [] {}, "Efsrx --- 0/100"},
       {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX --- 0/100"},
       {"File cancelled", [&] { choose(std::nullopt); }, "eFsRX --- 0/100"},
       {"File", [&] { choose(bin); }, "efSRX --- 0/20"},
-      {"Start", [&] { fw.kstart_Action(); }, "efsrX bar 8/20"},
-      {"request", [&] { fw.rxdatarq(); }, "efsrX bar 16/20"},
-      {"Reset", [&] { fw.KReset_Action(); }, "EfsrX bar 16/20"},
-      {"request", [&] { fw.rxdatarq(); }, "EfsrX bar 20/20"},
-      {"request", [&] { fw.rxdatarq(); }, "EfsRX --- 20/20 Finished"},
-      {"Restart", [&] { fw.krestart_Action(); }, "Efsrx --- 20/20 Finished"},
+      {"Start, the keyboard not yet told", [&] { fw.kstart_Action(); }, "efsrX bar 0/20"},
+      {"tick: 01 B0 00", tick, "efsrX bar 0/20"},
+      {"tick: chunk 1, as the keyboard did not ask", tick, "efsrX bar 8/20"},
+      {"request: chunk 2", [&] { fw.rxdatarq(); }, "efsrX bar 16/20"},
+      {"Reset: 01 B0 05", [&] { fw.KReset_Action(); }, "EfsrX bar 16/20"},
+      {"request after the download ended", [&] { fw.rxdatarq(); }, "EfsrX bar 16/20"},
+      {"Restart, disabled", [&] { fw.krestart_Action(); }, "EfsrX bar 16/20"},
+      {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX bar 16/20"},
+      {"tick: 01 B0 00", tick, "eFsRX bar 16/20"},
+      {"File", [&] { choose(bin); }, "efSRX bar 0/20"},
+      {"Start: chunk 1", [&] { fw.kstart_Action(); }, "efsrX bar 8/20"},
+      {"request: chunk 2", [&] { fw.rxdatarq(); }, "efsrX bar 16/20"},
+      {"request: chunk 3", [&] { fw.rxdatarq(); }, "efsrX bar 20/20"},
+      {"request: the end frame", [&] { fw.rxdatarq(); }, "efsRX --- 20/20 Finished"},
+      {"Restart: 01 B0 04", [&] { fw.krestart_Action(); }, "Efsrx --- 20/20 Finished"},
       {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX --- 20/20"},
       {"File cancelled", [&] { choose(std::nullopt); }, "eFsRX --- 0/20"},
       {"Start, disabled", [&] { fw.kstart_Action(); }, "eFsRX --- 0/20"},
       {"File", [&] { choose(bin); }, "efSRX --- 0/20"},
-      {"Reset", [&] { fw.KReset_Action(); }, "EfSRX --- 0/20"},
+      {"Reset takes the waiting 01 B0 00 back", [&] { fw.KReset_Action(); }, "EfsRX --- 0/20"},
+      {"tick", tick, "EfsRX --- 0/20"},
       {"Enable", [&] { fw.kenabsw_Action(); }, "eFsRX --- 0/20"},
-      {"File cancelled", [&] { choose(std::nullopt); }, "eFsRX --- 0/20"},
+      {"tick without a port", [&] { unplug(), tick(); }, "Efsrx --- 0/20"},
   };
   for (const auto& s : steps) {
     s.run();
     EXPECT_EQ(state(), s.after) << s.action;
   }
-  EXPECT_EQ(fw.f(), std::nullopt);
+  EXPECT_EQ(fw.f(), bin);
+  EXPECT_EQ(sent(),
+            (std::vector<std::string>{
+                "01 B0 00 B1", "09 B0 01 01 02 03 04 05 06 07 08 DE",
+                "09 B0 01 09 0A 0B 0C 0D 0E 0F 10 1E", "01 B0 05 B6", "01 B0 00 B1",
+                "09 B0 01 01 02 03 04 05 06 07 08 DE", "09 B0 01 09 0A 0B 0C 0D 0E 0F 10 1E",
+                "05 B0 01 11 12 13 14 00", "01 B0 01 B2", "01 B0 04 B5", "01 B0 05 B6"}));
+  // The enter-download frame that no port took is the only box.
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Serial Not Open"});
+}
+
+// The keyboard's requests are answers to what it received: one that comes
+// before this download's enter-download frame went out, or after "Reset" or
+// "Restart" ended the download, belongs to something else.
+TEST_F(FirmwareTest, RequestsOutsideTheirDownloadAreNotAnswered) {
+  const fs::path bin = file(8);
+  struct row {
+    const char* what;
+    std::function<void()> before;  // what happens before the request
+  };
+  const row rows[] = {
+      {"the enter-download frame waits behind a key click",
+       [&] {
+         sr.q9kdown(3);
+         fw.kenabsw_Action();
+         choose(bin);
+       }},
+      {"Reset during the last chunk",
+       [&] {
+         fw.kenabsw_Action();
+         sr.buildrq(true);
+         choose(bin);
+         fw.kstart_Action();
+         fw.KReset_Action();
+       }},
+      {"Restart after a chunk",
+       [&] {
+         fw.kenabsw_Action();
+         sr.buildrq(true);
+         choose(bin);
+         fw.rxdatarq();
+         fw.krestart_Action();
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.before();
+    sent();
+    fw.rxdatarq();
+    fw.Downdone();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(fw.controls().lfinished);
+    sr.q9next.clear();
+    fw.KReset_Action();
+    fw.krestart_Action();
+  }
+}
+
+// Reset and Restart take back an enter-download frame that has not gone out
+// rather than let it follow them, and no queue is ever too full for it.
+TEST_F(FirmwareTest, TheEnterDownloadFrameIsNeverOvertakenNorDropped) {
+  for (int key = 0; key < 40; ++key) sr.q9kdown(key);
+  ASSERT_EQ(sr.q9next.size(), q9sr::kMaxDeferred);
+  fw.kenabsw_Action();
+  EXPECT_TRUE(sr.downloadwaiting());
+  EXPECT_EQ(testing::tohex(sr.q9next.back()), "01 B0 00 B1");
+
+  fw.KReset_Action();
+  EXPECT_FALSE(sr.downloadwaiting());
+  fw.kenabsw_Action();
+  fw.krestart_Action();
+  while (!sr.q9next.empty()) sr.buildrq(true);
+  const auto frames = sent();
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), "01 B0 00 B1"), 0);
+  EXPECT_EQ(frames[0], "01 B0 05 B6");
+  EXPECT_EQ(frames[1], "01 B0 04 B5");
+  EXPECT_EQ(frames.size(), 2 + q9sr::kMaxDeferred);
+}
+
+TEST_F(FirmwareTest, AKeyboardThatStopsAskingIsSaidAndALaterRequestResumes) {
+  fw.kenabsw_Action();
+  sr.buildrq(true);
+  choose(file(40));
+  ms = 1000;
+  fw.kstart_Action();
+  ms += firmwaredownload::kStallMs - 1;
+  EXPECT_FALSE(fw.tick());
+  fw.rxdatarq();
+  ms += firmwaredownload::kStallMs;
+  EXPECT_TRUE(fw.tick());
+  EXPECT_TRUE(fw.controls().stalled);
+  EXPECT_FALSE(fw.tick());  // said once
+  EXPECT_EQ(fw.statustext(),
+            "Firmware stopped at 40 %: the keyboard stopped asking; Reset starts over");
+  fw.rxdatarq();
+  EXPECT_FALSE(fw.controls().stalled);
+  EXPECT_EQ(fw.statustext(), "");
+  EXPECT_EQ(fw.controls().pbarvalue, 24);
+  // Once "Reset" has ended the download there is nothing to wait for.
+  fw.KReset_Action();
+  ms += 10 * firmwaredownload::kStallMs;
+  EXPECT_FALSE(fw.tick());
 }
 
 TEST_F(FirmwareTest, EnableNeedsAnOpenPortAndQueuesTheEnterDownloadFrame) {
@@ -163,20 +284,30 @@ TEST_F(FirmwareTest, EnterDownloadWaitsForABulkTransferToEnd) {
 }
 
 // "Start" pressed while the enter-download frame still waits (behind a key
-// click here): the first chunk follows it instead of reaching a keyboard that
-// is not yet downloading.
+// click here): the first chunk follows it, a tick later, instead of reaching
+// a keyboard that is not yet downloading; a keyboard that asks on entering
+// download mode gets it as the answer, and only once.
 TEST_F(FirmwareTest, TheFirstChunkNeverOvertakesTheEnterDownloadFrame) {
-  sr.q9kdown(5);
-  sr.q9kup(5);
-  fw.kenabsw_Action();
-  choose(file(3));
-  fw.kstart_Action();
-  EXPECT_TRUE(sent().empty());
-  for (int i = 0; i < 5; ++i) sr.buildrq(true);
-  EXPECT_EQ(sent(), (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0", "01 B0 00 B1",
-                                              "04 B0 01 01 02 03 BB"}));
-  fw.rxdatarq();
-  EXPECT_EQ(sent(), std::vector<std::string>{"01 B0 01 B2"});
+  const std::string chunk = "04 B0 01 01 02 03 BB";
+  for (const bool asks : {false, true}) {
+    SCOPED_TRACE(asks ? "the keyboard asks" : "the keyboard waits");
+    sr.q9kdown(5);
+    sr.q9kup(5);
+    fw.kenabsw_Action();
+    choose(file(3));
+    fw.kstart_Action();
+    EXPECT_TRUE(sent().empty());
+    for (int i = 0; i < 3; ++i) sr.buildrq(true), fw.tick();
+    EXPECT_EQ(sent(),
+              (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0", "01 B0 00 B1"}));
+    if (asks) fw.rxdatarq();
+    for (int i = 0; i < 3; ++i) sr.buildrq(true), fw.tick();
+    EXPECT_EQ(sent(), std::vector<std::string>{chunk});
+    fw.rxdatarq();
+    EXPECT_EQ(sent(), std::vector<std::string>{"01 B0 01 B2"});
+    fw.krestart_Action();
+    sent();
+  }
 }
 
 TEST_F(FirmwareTest, RequestsAreAnsweredOnlyFromAnImageChosenInThisDownload) {
@@ -255,6 +386,7 @@ TEST_F(FirmwareTest, OnlyRegularFilesUpToSixteenMebibytesAreTaken) {
       {"/dev/zero", "is not a regular file."},
       {folder.path() / "missing.bin", "cannot be read."},
       {big, "is larger than 16 MiB, more than any firmware."},
+      {file(0, "empty.bin"), "is empty: it holds no firmware."},
   };
   fw.kenabsw_Action();
   for (const auto& [p, why] : refused) {

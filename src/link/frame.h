@@ -36,11 +36,12 @@ inline constexpr uint8_t poll = 0xB9;
 inline constexpr uint8_t writeconfig = 0xBC;
 }  // namespace command
 
-// Where sent frames go: the serial link.
+// Where sent frames go: the serial link. write tells the frame's fate: true
+// when it was handed to an open port, false when no port could take it.
 class linkwriter {
  public:
   virtual ~linkwriter() = default;
-  virtual void write(std::span<const uint8_t> bytes) = 0;
+  virtual bool write(std::span<const uint8_t> bytes) = 0;
 };
 
 // The traffic view as the protocol code sees it; rows are offered only while

@@ -50,8 +50,11 @@ bool q9serial::openport(int index) {
 
 // The panel writes a poll on every idle tick whether or not a port is open,
 // so writing to a closed link must cost nothing.
-void q9serial::write(std::span<const uint8_t> bytes) {
-  if (serialopen) port_.write(bytes);
+bool q9serial::write(std::span<const uint8_t> bytes) {
+  if (!serialopen) return false;
+  port_.write(bytes);
+  // A write that failed has closed the port and reported it lost.
+  return serialopen;
 }
 
 // A port that failed while open has been closed by the service; the chooser

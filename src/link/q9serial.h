@@ -32,7 +32,7 @@ class q9serial : public linkwriter {
   // Opens without a message; a port that cannot be opened yet is simply
   // tried again later. Raises newname only when the port opened.
   bool tryopen(int index);
-  void write(std::span<const uint8_t> bytes) override;
+  bool write(std::span<const uint8_t> bytes) override;
 
   // The data-available handler.
   void dataavailable();

@@ -1,6 +1,8 @@
 // Request frames, the checksum, the deferred queue and the poll sequence.
 #include "link/q9sr.h"
 
+#include <algorithm>
+
 namespace kx90 {
 
 namespace {
@@ -20,6 +22,11 @@ frame build(uint8_t code, std::initializer_list<uint8_t> data) {
   return f;
 }
 
+const frame& enterdownload() {
+  static const frame f = build(command::download, {0x00});
+  return f;
+}
+
 }  // namespace
 
 void q9sr::appendsum(frame& f) {
@@ -28,17 +35,10 @@ void q9sr::appendsum(frame& f) {
   f.push_back(sum);
 }
 
-void q9sr::q9write(const frame& f) {
-  link_.write(f);
+bool q9sr::q9write(const frame& f) {
+  const bool written = link_.write(f);
   if (auto* view = visibleview()) view->Disp_string(f);
-}
-
-void q9sr::q9writeinorder(frame f) {
-  if (q9next.empty()) {
-    q9write(f);
-  } else {
-    q9next.push_back(std::move(f));
-  }
+  return written;
 }
 
 void q9sr::sendnow(frame f) {
@@ -77,7 +77,18 @@ void q9sr::q9reset() {
 }
 
 void q9sr::q9initdown() {
-  defer(build(command::download, {0x00}));
+  q9next.push_back(enterdownload());
+}
+
+bool q9sr::downloadwaiting() const {
+  return std::find(q9next.begin(), q9next.end(), enterdownload()) != q9next.end();
+}
+
+bool q9sr::canceldownload() {
+  const auto at = std::find(q9next.begin(), q9next.end(), enterdownload());
+  if (at == q9next.end()) return false;
+  q9next.erase(at);
+  return true;
 }
 void q9sr::q9kdown(int key) {
   droppedpress_[low8(key)] = !defer(build(command::key, {low8(key), 0x00}));
@@ -97,7 +108,8 @@ void q9sr::buildrq(bool suppresspoll) {
   if (!q9next.empty()) {
     const frame pending = std::move(q9next.front());
     q9next.pop_front();
-    q9write(pending);
+    const bool written = q9write(pending);
+    if (pending == enterdownload() && downloadsent) downloadsent(written);
     return;
   }
   if (suppresspoll) return;

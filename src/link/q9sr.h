@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "link/frame.h"
 
@@ -25,10 +26,8 @@ class q9sr {
 
   static void appendsum(frame& f);
 
-  void q9write(const frame& f);
-  // Sends f now, or after the deferred frames when some are still waiting,
-  // so it never overtakes the enter-download frame it depends on.
-  void q9writeinorder(frame f);
+  // Sends f at once; false when no port took it.
+  bool q9write(const frame& f);
 
   // Requests sent at once. Arguments wider than a byte lose their upper bits.
   void rqconfig(int block, int offset);
@@ -41,7 +40,13 @@ class q9sr {
 
   // Requests left for the idle ticks, one a tick, in the order they came.
   // A quick click's press and release both reach the keyboard this way.
+  // The enter-download frame is never dropped for want of room; its fate is
+  // told to downloadsent when it leaves.
   void q9initdown();
+  bool downloadwaiting() const;
+  // Takes a waiting enter-download frame back out; true when one waited.
+  bool canceldownload();
+  std::function<void(bool written)> downloadsent;
   void q9kdown(int key);
   void q9kup(int key);
 

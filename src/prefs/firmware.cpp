@@ -3,6 +3,7 @@
 #include "prefs/firmware.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "prefs/firmwareimage.h"
 
@@ -23,8 +24,18 @@ std::optional<std::filesystem::path> cbsr::openbinfile(filedialogs& dialogs) {
 }
 
 firmwaredownload::firmwaredownload(q9sr& sr, messageboxes& boxes, filedialogs& dialogs,
-                                   std::function<bool()> serialopen)
-    : sr_(sr), boxes_(boxes), dialogs_(dialogs), serialopen_(std::move(serialopen)) {}
+                                   std::function<bool()> serialopen, clock now)
+    : sr_(sr),
+      boxes_(boxes),
+      dialogs_(dialogs),
+      serialopen_(std::move(serialopen)),
+      now_(now ? std::move(now) : clock([] { return int64_t{0}; })) {
+  sr_.downloadsent = [this](bool written) { enterdownloadsent(written); };
+}
+
+firmwaredownload::~firmwaredownload() {
+  sr_.downloadsent = nullptr;
+}
 
 // The keyboard starts an empty image on the enter-download frame, so nothing
 // of an earlier download may feed this one: its image is dropped, and with it
@@ -42,9 +53,31 @@ bool firmwaredownload::kenabsw_Action() {
   controls_.krestart = true;
   controls_.kenabsw = false;
   controls_.kstart = false;
+  controls_.stalled = false;
+  phase_ = phase::entering;
+  startdue_ = false;
   sr_.q9initdown();  // goes out on the next idle tick, after any bulk transfer
   controls_.lfinished = false;
   return true;
+}
+
+// Until now the keyboard was not downloading: chunk requests were not
+// answered and a "Start" waited. A frame no port took leaves the keyboard as
+// it was, and the group as before "Enable".
+void firmwaredownload::enterdownloadsent(bool written) {
+  if (phase_ != phase::entering) return;
+  if (!written) {
+    endsession();
+    controls_.kenabsw = true;
+    controls_.kfile = false;
+    controls_.KReset = false;
+    controls_.krestart = false;
+    boxes_.alert("Serial Not Open");
+    return;
+  }
+  phase_ = phase::entered;
+  lastrequest_ = now_();
+  startwait_ = kStartWaitTicks;
 }
 
 void firmwaredownload::kfile_Action() {
@@ -70,53 +103,84 @@ void firmwaredownload::kfile_Action() {
 }
 
 // The keyboard takes chunks only once it has entered download mode, so the
-// first chunk waits behind the enter-download frame if that has not gone out
-// yet (a bulk transfer or queued key frames hold it back).
+// first chunk waits for the enter-download frame if that has not gone out
+// yet (a bulk transfer or queued key frames hold it back). A keyboard that
+// has asked already has its first chunk: one chunk at a time is in flight,
+// so a chunk the line loses stops the download instead of leaving a gap in
+// the image.
 void firmwaredownload::kstart_Action() {
   if (!controls_.kstart) return;
   controls_.pbarvisible = true;
   controls_.krestart = false;
   controls_.kstart = false;
-  if (auto chunk = nextchunk()) sr_.q9writeinorder(std::move(*chunk));
+  controls_.stalled = false;
+  lastrequest_ = now_();
+  if (phase_ != phase::entered) {
+    startdue_ = true;
+    startwait_ = kStartWaitTicks;
+  } else if (sent_ == 0) {
+    sendnext();
+  }
 }
 
+// A request that came before this download's enter-download frame went out,
+// or after "Reset" or "Restart" ended it, is the keyboard's answer to
+// something else: answering it would put bytes where they do not belong.
 void firmwaredownload::rxdatarq() {
-  if (auto chunk = nextchunk()) sr_.q9write(*chunk);
+  if (phase_ != phase::entered) return;
+  lastrequest_ = now_();
+  controls_.stalled = false;
+  startdue_ = false;
+  sendnext();
 }
 
-std::optional<frame> firmwaredownload::nextchunk() {
-  if (!image_) return std::nullopt;  // no image in this download: nothing to send
+void firmwaredownload::sendnext() {
+  if (!image_) return;  // no image in this download: nothing to send
   if (sent_ >= image_->size()) {
     Downdone();
-    return std::nullopt;
+    return;
   }
   const auto k = static_cast<size_t>(std::min<uint64_t>(kChunk, image_->size() - sent_));
   frame chunk = {static_cast<uint8_t>(k + 1), command::download, kData};
   chunk.resize(3 + k);
   std::copy_n(image_->begin() + static_cast<std::ptrdiff_t>(sent_), k, chunk.begin() + 3);
-  sent_ += k;
   q9sr::appendsum(chunk);
+  // A chunk no port took was not sent; the next request asks for it again.
+  if (!sr_.q9write(chunk)) return;
+  sent_ += k;
   controls_.pbarvalue = static_cast<int>(sent_);
-  return chunk;
 }
 
 void firmwaredownload::Downdone() {
-  if (!image_ || sent_ < image_->size()) return;
+  if (phase_ != phase::entered || !image_ || sent_ < image_->size()) return;
+  frame end = {1, command::download, kData};
+  q9sr::appendsum(end);
+  if (!sr_.q9write(end)) return;
   controls_.kfile = false;
   controls_.KReset = true;
   controls_.krestart = true;
   controls_.kstart = false;
-  frame end = {1, command::download, kData};
-  q9sr::appendsum(end);
-  sr_.q9writeinorder(std::move(end));
   controls_.pbarvisible = false;
   controls_.lfinished = true;
+  controls_.stalled = false;
+}
+
+// "Reset" and "Restart" end the download: the keyboard leaves download mode,
+// so what "File" and "Start" would send could only be lost. An enter-download
+// frame still waiting is taken back rather than sent after them.
+void firmwaredownload::endsession() {
+  sr_.canceldownload();
+  phase_ = phase::none;
+  startdue_ = false;
+  controls_.kfile = false;
+  controls_.kstart = false;
+  controls_.stalled = false;
 }
 
 void firmwaredownload::krestart_Action() {
   if (!controls_.krestart) return;
+  endsession();
   controls_.kenabsw = true;
-  controls_.kfile = false;
   controls_.KReset = false;
   controls_.krestart = false;
   controls_.pbarvisible = false;
@@ -125,8 +189,32 @@ void firmwaredownload::krestart_Action() {
 
 void firmwaredownload::KReset_Action() {
   if (!controls_.KReset) return;
+  endsession();
   controls_.kenabsw = true;
   sr_.q9reset();
+}
+
+// A "Start" that came before the keyboard was told to enter download mode
+// gives the keyboard a tick to ask for the first chunk itself; one that does
+// not ask on entering gets it then.
+bool firmwaredownload::tick() {
+  if (startdue_ && phase_ == phase::entered && --startwait_ <= 0) {
+    startdue_ = false;
+    if (sent_ == 0) sendnext();
+    return true;
+  }
+  const bool sending = phase_ == phase::entered && controls_.pbarvisible;
+  if (!sending || controls_.stalled || now_() - lastrequest_ < kStallMs) return false;
+  controls_.stalled = true;
+  return true;
+}
+
+std::string firmwaredownload::statustext() const {
+  if (!controls_.stalled) return {};
+  const uint64_t total = image_ ? image_->size() : 0;
+  const uint64_t percent = total ? sent_ * 100 / total : 0;
+  return "Firmware stopped at " + std::to_string(percent) +
+         " %: the keyboard stopped asking; Reset starts over";
 }
 
 }  // namespace kx90

@@ -28,6 +28,10 @@ struct firmwarecontrols {
   int pbarmaximum = 100;
   bool lfinished = false;
   std::vector<std::string> Desc;
+  // The keyboard stopped asking for chunks in the middle of the image.
+  bool stalled = false;
+
+  bool operator==(const firmwarecontrols&) const = default;
 };
 
 namespace cbsr {
@@ -36,17 +40,28 @@ std::optional<std::filesystem::path> openbinfile(filedialogs& dialogs);
 }  // namespace cbsr
 
 // The keyboard is told an image is complete only after every byte of the
-// image chosen in the current download went out, in order, from its first.
-// So the image is read whole when chosen, each "Enable" begins a new download
-// without it, and "File" is offered only before an image is chosen. A button
-// that is disabled does nothing, as on screen.
+// image chosen in the current download went out, in order, from its first,
+// after the enter-download frame of that download. So the image is read whole
+// when chosen, each "Enable" begins a new download without it, and "File" is
+// offered only before an image is chosen. Nothing of a download goes out
+// before its enter-download frame has, and nothing after "Reset" or
+// "Restart" ended it: a chunk request then is not answered. A button that is
+// disabled does nothing, as on screen.
 class firmwaredownload {
  public:
   static constexpr int kChunk = 8;  // firmware bytes in one chunk frame at most
+  // The keyboard asks for the next chunk within milliseconds; this long
+  // without a request means it has stopped.
+  static constexpr int64_t kStallMs = 2000;
+
+  using clock = std::function<int64_t()>;  // milliseconds, never going back
 
   // serialopen tells whether the keyboard's port is open.
   firmwaredownload(q9sr& sr, messageboxes& boxes, filedialogs& dialogs,
-                   std::function<bool()> serialopen);
+                   std::function<bool()> serialopen, clock now = nullptr);
+  ~firmwaredownload();
+  firmwaredownload(const firmwaredownload&) = delete;
+  firmwaredownload& operator=(const firmwaredownload&) = delete;
 
   // "Enable": true when the keyboard is being put into download mode.
   bool kenabsw_Action();
@@ -58,6 +73,14 @@ class firmwaredownload {
   void rxdatarq();
   // The end frame, once the whole image has gone out.
   void Downdone();
+  // Once per tick of the panel, after its frame: sends a first chunk that
+  // waited for the enter-download frame, and notices a keyboard that stopped
+  // asking. True when the controls changed.
+  bool tick();
+  // For the status line: empty unless something needs saying.
+  std::string statustext() const;
+  // Whether the keyboard has been told to enter download mode for this download.
+  bool entered() const { return phase_ == phase::entered; }
 
   const firmwarecontrols& controls() const { return controls_; }
   // The firmware file last chosen; nothing after a cancelled or refused choice.
@@ -67,9 +90,12 @@ class firmwaredownload {
   uint64_t sent() const { return sent_; }
 
  private:
-  // The next chunk of the image, advancing the download; none when there is
-  // no image or it has all gone out (then the end frame is sent).
-  std::optional<frame> nextchunk();
+  enum class phase { none, entering, entered };
+
+  void enterdownloadsent(bool written);
+  // Sends the next chunk of the image, or the end frame once it has all gone.
+  void sendnext();
+  void endsession();
 
   q9sr& sr_;
   messageboxes& boxes_;
@@ -79,6 +105,12 @@ class firmwaredownload {
   std::optional<std::filesystem::path> f_;
   std::optional<std::vector<uint8_t>> image_;
   uint64_t sent_ = 0;  // bytes of the image sent in this download
+  clock now_;
+  phase phase_ = phase::none;
+  static constexpr int kStartWaitTicks = 2;  // this tick's end and the next
+  bool startdue_ = false;                    // "Start" came before the enter-download frame left
+  int startwait_ = 0;
+  int64_t lastrequest_ = 0;
 };
 
 }  // namespace kx90

@@ -57,6 +57,9 @@ firmwareimage loadimage(const std::filesystem::path& path) {
     image = refused(named(path) + " cannot be read.");
   } else if (image.bytes.size() > firmwareimage::kMaxBytes) {
     image = refused(named(path) + " is larger than 16 MiB, more than any firmware.");
+  } else if (image.bytes.empty()) {
+    // The keyboard would be told at once that an image of nothing is complete.
+    image = refused(named(path) + " is empty: it holds no firmware.");
   }
   ::close(fd);
   return image;

@@ -19,7 +19,7 @@ struct firmwareimage {
   bool ok() const { return error.empty(); }
 };
 
-// Takes only a regular file of at most kMaxBytes; a pipe or a device could
+// Takes only a regular, non-empty file of at most kMaxBytes; a pipe or a device could
 // be read for ever, so it is turned away before a byte of it is read.
 firmwareimage loadimage(const std::filesystem::path& path);
 

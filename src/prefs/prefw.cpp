@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "panel/main.h"
+#include "platform/clock.h"
 #include "platform/eventguard.h"
 #include "platform/screens.h"
 
@@ -52,7 +53,8 @@ prefw::prefw(main& panel, portselect& chooser, config& settings, messageboxes& b
       settings_(settings),
       boxes_(boxes),
       screens_(screenset),
-      firmware_(sr, boxes, dialogs, [&link] { return link.serialopen; }),
+      firmware_(
+          sr, boxes, dialogs, [&link] { return link.serialopen; }, steadyms),
       fjog_(new QTabBar(this)) {
   setWindowTitle("Preferences");
   setFixedSize(351, 472);
@@ -225,8 +227,14 @@ void prefw::Downdone() {
   showfirmware();
 }
 
+void prefw::firmwaretick() {
+  firmware_.tick();
+  if (!(firmware_.controls() == shown_)) showfirmware();
+}
+
 void prefw::showfirmware() {
   const firmwarecontrols& c = firmware_.controls();
+  shown_ = c;
   kenabsw_->setEnabled(c.kenabsw);
   kfile_->setEnabled(c.kfile);
   kstart_->setEnabled(c.kstart);
@@ -236,6 +244,11 @@ void prefw::showfirmware() {
   pbar_->setValue(c.pbarvalue);
   pbar_->setVisible(c.pbarvisible);
   lfinished_->setVisible(c.lfinished);
+  // A keyboard that stopped asking leaves the bar where it was; it says so.
+  pbar_->setFormat(c.stalled ? "Stopped at %p% \u2014 Reset starts over" : "%p%");
+  pbar_->setToolTip(c.stalled ? "The keyboard stopped asking for the firmware's next bytes. Press "
+                                "Reset, then Enable, File and Start to send it again."
+                              : QString());
   if (c.Desc != descshown_) {
     descshown_ = c.Desc;
     desc_->clear();

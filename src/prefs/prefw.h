@@ -47,6 +47,9 @@ class prefw : public QWidget {
   // The keyboard's chunk request, and the end of the firmware file.
   void rxdatarq();
   void Downdone();
+  // On each of the panel's ticks: the download's own clock and the frame
+  // that left the deferred queue may have changed what the group shows.
+  void firmwaretick();
 
   // The main window's key-file loading, run by "Load kbd file".
   std::function<void()> loadkbdfile;
@@ -114,6 +117,7 @@ class prefw : public QWidget {
   QProgressBar* pbar_ = nullptr;
   QLabel* lfinished_ = nullptr;
   std::vector<std::string> descshown_;
+  firmwarecontrols shown_;
 };
 
 }  // namespace kx90

@@ -90,7 +90,11 @@ class recordingboxes : public messageboxes {
 class recordingwriter : public linkwriter {
  public:
   std::vector<std::string> frames;
-  void write(std::span<const uint8_t> bytes) override { frames.push_back(tohex(bytes)); }
+  bool open = true;  // false: the link has no port, nothing is sent
+  bool write(std::span<const uint8_t> bytes) override {
+    if (open) frames.push_back(tohex(bytes));
+    return open;
+  }
 };
 
 class recordingview : public trafficlog {
