@@ -177,5 +177,78 @@ TEST_F(LinkhealthTest, AWriteCountsItsKeysAndAnAbandonedTransferLeavesNoResult) 
   EXPECT_EQ(health.transfertext(), "");
 }
 
+// A port lost half way through a transfer ends it where it stood and says
+// so, through the reconnection; asked for without a port, it does not start.
+TEST_F(LinkhealthTest, ACutOffOrRefusedTransferSaysWhatBecameOfIt) {
+  bool open = true;
+  controller.linkopen = [&] { return open; };
+  controller.tell = [&](const std::string& text) { health.transfernote(text); };
+  controller.kmax = 25;
+  sr.goodconfig = true;
+  sr.uconfig[panelcontroller::kLockByte] = 1;
+  const auto pull = [&] {
+    open = false;
+    health.lost();
+    controller.portlost();
+  };
+  struct row {
+    const char* what;
+    void (panelcontroller::*start)();
+    int ticks;
+    std::string note;
+  };
+  const row rows[] = {
+      {"write", &panelcontroller::Writekeys, 9, "Write All Keys stopped at key 9: port lost"},
+      {"read", &panelcontroller::Readkeys, 2, "Read All Keys stopped at key 16: port lost"},
+      {"configuration", &panelcontroller::Readconfig, 5,
+       "Read configuration stopped at 5/16: port lost"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    open = true;
+    health.opened("ttyUSB0", "38400 8O2");
+    (controller.*r.start)();
+    ticks(r.ticks, true);
+    pull();
+    EXPECT_EQ(controller.tmode, panelcontroller::kIdle);
+    ticks(30, false);
+    EXPECT_EQ(health.transfertext(), r.note);
+    EXPECT_NE(health.text().find(r.note), std::string::npos);
+    // Asked for while the port is gone: nothing starts, and it says so.
+    controller.Writekeys();
+    controller.Readkeys();
+    EXPECT_EQ(controller.tmode, panelcontroller::kIdle);
+    EXPECT_EQ(health.transfertext(), r.note + "; Write All Keys: no port; Read All Keys: no port");
+    // The port back, the next transfer replaces what was said.
+    open = true;
+    health.opened("ttyUSB0", "38400 8O2");
+    EXPECT_EQ(health.transfertext(), r.note + "; Write All Keys: no port; Read All Keys: no port");
+    controller.Readkeysonconnect();
+    ticks(1, true);
+    EXPECT_EQ(health.transfertext(), "Reading keys 1/4");
+    ticks(10, true);
+  }
+}
+
+// The read that follows a port's opening never replaces keys loaded from a
+// file and not yet written; a read asked for, or a finished write, does.
+TEST_F(LinkhealthTest, ReconnectingKeepsUnwrittenKeys) {
+  controller.tell = [&](const std::string& text) { health.transfernote(text); };
+  controller.kmax = 25;
+  sr.goodconfig = true;
+  sr.uconfig[panelcontroller::kLockByte] = 1;
+  controller.keysunwritten = true;
+  controller.Readkeysonconnect();
+  EXPECT_EQ(controller.tmode, panelcontroller::kIdle);
+  EXPECT_EQ(health.transfertext(), "Keys not read: the panel's unwritten keys are kept");
+  controller.Writekeys();
+  ticks(26, false);
+  EXPECT_FALSE(controller.keysunwritten);
+  controller.keysunwritten = true;
+  controller.Readkeys();
+  EXPECT_FALSE(controller.keysunwritten);
+  EXPECT_EQ(controller.tmode, panelcontroller::kReadKeys);
+}
+
 }  // namespace
 }  // namespace kx90

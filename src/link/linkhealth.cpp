@@ -52,10 +52,32 @@ void linkhealth::closed() {
   line_.clear();
 }
 
+// A transfer the lost port cut short says where it stopped; the panel
+// abandons it, so it can never end as if it had run to its end.
 void linkhealth::lost() {
   if (!open_) return;
   open_ = false;
   lost_ = true;
+  if (run_.kind != transfer::none && !run_.endedat) {
+    transfernote(cutofftext());
+  }
+}
+
+std::string linkhealth::cutofftext() const {
+  switch (run_.kind) {
+    case transfer::writekeys:
+      return "Write All Keys stopped at key " + std::to_string(run_.sent) + ": port lost";
+    case transfer::readkeys:
+      return "Read All Keys stopped at key " + std::to_string(run_.sent * kKeysPerReply) +
+             ": port lost";
+    default:
+      return outof("Read configuration stopped at", run_.sent, run_.total) + ": port lost";
+  }
+}
+
+void linkhealth::transfernote(const std::string& text) {
+  run_ = {};
+  note_ = note_.empty() ? text : note_ + "; " + text;
 }
 
 void linkhealth::sent(std::span<const uint8_t> bytes) {
@@ -112,6 +134,7 @@ void linkhealth::follow(const progress& seen) {
   }
   if (!running || seen.kind != run_.kind || seen.sent < run_.sent) {
     run_ = seen;
+    note_.clear();
     return;
   }
   run_.sent = seen.sent;
@@ -183,9 +206,10 @@ std::string linkhealth::resulttext() const {
   }
 }
 
-// A transfer on a closed link sends nothing, so there is nothing to show.
+// A transfer on a closed link sends nothing, so only a note is shown then.
 std::string linkhealth::transfertext() const {
-  if (!open_ || run_.kind == transfer::none) return {};
+  if (run_.kind == transfer::none) return note_;
+  if (!open_) return {};
   if (settled()) return resulttext();
   switch (run_.kind) {
     case transfer::readkeys:
@@ -199,8 +223,9 @@ std::string linkhealth::transfertext() const {
 
 std::string linkhealth::text() const {
   std::string all = porttext() + "  |  " + statetext();
-  const std::string t = transfertext();
-  if (!t.empty()) all += "  |  " + t;
+  for (const std::string& t : {transfertext(), firmware_}) {
+    if (!t.empty()) all += "  |  " + t;
+  }
   return all;
 }
 

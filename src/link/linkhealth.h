@@ -40,6 +40,12 @@ class linkhealth {
   void received(const framebuffer& f);
   // The panel's transfer state after each timer tick.
   void ticked(int32_t tmode, int32_t tindex, int32_t kmax);
+  // What became of a transfer that never ran or was cut short ("Write All
+  // Keys: no port"); shown in the transfer's place until the next one runs.
+  // A note that follows another one in the meantime is added to it.
+  void transfernote(const std::string& text);
+  // What the firmware download needs to say, if anything.
+  void firmwarenote(std::string text) { firmware_ = std::move(text); }
 
   keyboard state() const;
   bool dimmed() const { return state() != keyboard::answering; }
@@ -69,6 +75,7 @@ class linkhealth {
   static progress observe(int32_t tmode, int32_t tindex, int32_t kmax);
   void follow(const progress& seen);
   void ended();
+  std::string cutofftext() const;
   void countreply(const framebuffer& f);
   bool settled() const;
   std::string resulttext() const;
@@ -81,6 +88,8 @@ class linkhealth {
   std::optional<int64_t> lastgood_;
   std::optional<int64_t> waitingsince_;
   progress run_;
+  std::string note_;
+  std::string firmware_;
 };
 
 // The line settings in short, as serial programs write them: "38400 8O2".
@@ -91,9 +100,10 @@ class linktap : public linkwriter {
  public:
   linktap(linkwriter& link, std::function<void(std::span<const uint8_t>)> seen)
       : link_(link), seen_(std::move(seen)) {}
-  void write(std::span<const uint8_t> bytes) override {
-    link_.write(bytes);
+  bool write(std::span<const uint8_t> bytes) override {
+    const bool written = link_.write(bytes);
     if (seen_) seen_(bytes);
+    return written;
   }
 
  private:

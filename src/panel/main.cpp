@@ -230,13 +230,22 @@ void main::Fileload() {
   if (!file) return;
   struct panelkeys : keyfile::keysink {
     main& panel;
+    bool keys = false;
     explicit panelkeys(main& m) : panel(m) {}
-    void settag(int key, int32_t code) override { panel.settag(key, code); }
+    void settag(int key, int32_t code) override {
+      panel.settag(key, code);
+      keys = true;
+    }
     void Setkeyboard(int32_t model) override {
       if (panel.prefs_) panel.prefs_->Setkeyboard(model);
     }
   } sink(*this);
   keyfile::load(*file, sink);
+  // A key read under way (a new model's layout starts one) replaces the
+  // loaded codes as its replies come; otherwise the keyboard lacks them.
+  if (sink.keys && controller_.tmode != panelcontroller::kReadKeys) {
+    controller_.keysunwritten = true;
+  }
 }
 
 void main::action(macrok& k) {

@@ -7,6 +7,7 @@
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
+#include "platform/clock.h"
 #include "platform/eventguard.h"
 
 namespace kx90 {
@@ -23,11 +24,6 @@ void editfocused(const char* operation) {
           QMetaObject::normalizedSignature((std::string(operation) + "()").c_str())) >= 0) {
     QMetaObject::invokeMethod(focus, operation);
   }
-}
-
-int64_t steadyms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -82,7 +78,9 @@ void app::start() {
   main_->setmacros(*macrow_);
   buildmenus(*main_->menuBar());
   q9serial1_.parseinput = [this](framebuffer& f) { parseq9(sr_, *main_, f); };
-  q9serial1_.newname = [this](const std::string&) { main_->Readkeys(); };
+  q9serial1_.newname = [this](const std::string&) { main_->controller().Readkeysonconnect(); };
+  main_->controller().linkopen = [this] { return q9serial1_.serialopen; };
+  main_->controller().tell = [this](const std::string& text) { health_.transfernote(text); };
   eventguard([this] { main_->openkeys(); });
   main_->show();
   Event_Open();
@@ -117,6 +115,12 @@ void app::Event_Open() {
 void app::watchlink() {
   linkwatch_ = std::make_unique<linkwatch>(health_, q9serial1_, chooser_, *main_);
   linkwatch_->attach();
+  // The download keeps its own time on the panel's ticks rather than on a
+  // timer of its own, which would wake the program once more each time.
+  QObject::connect(&main_->Timer1(), &QTimer::timeout, prefw_.get(), [this] {
+    prefw_->firmwaretick();
+    health_.firmwarenote(prefw_->firmware().statustext());
+  });
 }
 
 // Where a new user begins: the port chooser, open.

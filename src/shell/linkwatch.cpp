@@ -58,6 +58,7 @@ void linkwatch::portchanged(const std::string& name) {
 
 void linkwatch::portlost() {
   health_.lost();
+  panel_.controller().portlost();
   search_.start();
   refresh();
 }

@@ -36,7 +36,10 @@ void panelcontroller::Timer1_Action() {
       // Every layout has at least kmax + 1 keys; should one ever have fewer,
       // the missing keys are passed over rather than stalling the transfer.
       if (tindex >= 0 && tindex < host_.macrokeycount()) host_.write2kx90(tindex);
-      if (++tindex > kmax) finish(kIdle);
+      if (++tindex > kmax) {
+        keysunwritten = false;
+        finish(kIdle);
+      }
       break;
     case kReadKeys:
       sr_.rdeeprom(kKeyTableBlock, tindex);
@@ -70,13 +73,39 @@ void panelcontroller::Timer1_Action() {
   }
 }
 
+bool panelcontroller::refusewithoutport(const std::string& what) {
+  if (!linkopen || linkopen()) return false;
+  if (tell) tell(what + ": no port");
+  return true;
+}
+
+// Asked for, a read replaces whatever the panel holds, written or not.
 void panelcontroller::Readkeys() {
+  if (refusewithoutport("Read All Keys")) return;
+  keysunwritten = false;
   start(kReadKeys);
 }
 
 void panelcontroller::Writekeys() {
   if (Macrolocked()) return;
+  if (refusewithoutport("Write All Keys")) return;
   start(kWriteKeys);
+}
+
+void panelcontroller::Readkeysonconnect() {
+  if (linkopen && !linkopen()) return;
+  if (keysunwritten) {
+    if (tell) tell("Keys not read: the panel's unwritten keys are kept");
+    return;
+  }
+  start(kReadKeys);
+}
+
+void panelcontroller::portlost() {
+  if (tmode == kWriteKeys || tmode == kReadKeys ||
+      (tmode >= kConfigBlock0 && tmode <= kConfigBlock3)) {
+    finish(kIdle);
+  }
 }
 
 void panelcontroller::Readconfig() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/q9sr.h"
@@ -53,9 +54,16 @@ class panelcontroller {
   void Timer1_Action();
 
   // Each starts its transfer from the beginning, abandoning any running one.
+  // A key read or write asked for with no port open does not start; it says so.
   void Readkeys();
   void Writekeys();
   void Readconfig();
+  // The read that follows a port's opening; it leaves alone a key table
+  // that was loaded and not yet written, which the keyboard does not hold.
+  void Readkeysonconnect();
+  // The port went away: the running transfer ends where it stood, rather
+  // than go on into nothing and seem to have run to its end.
+  void portlost();
   // Asks for the keyboard's revisions on the next tick, or once a running
   // transfer has finished: cutting a key write short would leave the
   // keyboard with half a table.
@@ -81,6 +89,12 @@ class panelcontroller {
   int32_t tindex = 0;
   int32_t kmax = 23;
   bool ftft = false;
+  // The panel's keys came from a key file and have not been written since.
+  bool keysunwritten = false;
+  // Whether a port is open; unset means it is.
+  std::function<bool()> linkopen;
+  // Where the outcome of a transfer that did not run is told.
+  std::function<void(const std::string&)> tell;
   std::string caption0;
   std::string caption1;
 
@@ -88,6 +102,7 @@ class panelcontroller {
   void start(int32_t mode);
   void finish(int32_t next);
   void showline(int cell, const std::string& text);
+  bool refusewithoutport(const std::string& what);
 
   bool revisionsdue_ = false;
   q9sr& sr_;
