@@ -96,5 +96,74 @@ TEST_F(KeysE2e, ASavedTableLoadsBackAndReachesTheKeyboard) {
   EXPECT_TRUE(boxes.texts.empty());
 }
 
+// A replugged adapter brings the automatic key read; keys loaded from a file
+// and not yet written stay in the panel and the settings, a write the
+// unplugging cut short says where it stopped, and Write All Keys then sends
+// the loaded table whole.
+TEST_F(KeysE2e, ReconnectingKeepsLoadedKeysAndSaysWhatWasCutOff) {
+  startlinked(0);
+  ASSERT_TRUE(settled());
+  for (int k = 0; k < 26; ++k) program_keyboard(k, 7);
+  const auto file = folder.path() / "keys.kxk";
+  std::ofstream(file) << "key\t2\t9\nkey\t20\t11\nkbd\t0\n";
+  dialogs.answers.push_back(file);
+  menu("Load");
+  auto& panel = program->mainwindow();
+  ASSERT_EQ(panel.macrokey(2)->tag, 9);
+  menu("Unlock Key Macros");
+  auto line = [&] { return program->watch().line().text().toStdString(); };
+  auto replug = [&] {
+    keyboard->hangup();
+    EXPECT_TRUE(waitfor([&] { return line().find("Port lost") != std::string::npos; }, 3000));
+    keyboard = std::make_unique<testing::ptykeyboard>(0);
+    for (int k = 0; k < 26; ++k) program_keyboard(k, 7);
+    relink();
+    ASSERT_TRUE(waitfor([&] { return program->health().portopen(); }, 5000));
+  };
+
+  menu("Write All Keys");
+  ASSERT_TRUE(waitfor([&] { return tablewrites() >= 9; }, 3000));
+  replug();
+  EXPECT_TRUE(waitfor(
+      [&] {
+        return line().find("Keys not read: the panel's unwritten keys are kept") !=
+               std::string::npos;
+      },
+      3000))
+      << line();
+  EXPECT_NE(line().find("Write All Keys stopped at key "), std::string::npos) << line();
+  testing::spin(1000);
+  EXPECT_EQ(panel.macrokey(2)->tag, 9);
+  EXPECT_EQ(panel.macrokey(20)->tag, 11);
+  EXPECT_EQ(program->settings().getint(panel.macrokey(2)->settingsname()), 9);
+  EXPECT_EQ(tablewrites(), 0);
+
+  menu("Write All Keys");
+  ASSERT_TRUE(waitfor([&] { return tablewrites() == 26; }, 5000));
+  ASSERT_TRUE(waitfor([&] { return line().find("Wrote 26 keys") != std::string::npos; }, 3000));
+  EXPECT_EQ(keyboard->keyboard.keytable()[2], 9);
+  EXPECT_EQ(keyboard->keyboard.keytable()[20], 11);
+
+  // Written, the table is the keyboard's again: the next replug reads it.
+  replug();
+  EXPECT_TRUE(waitfor([&] { return panel.macrokey(2)->tag == 7; }, 5000));
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Without a port, a key write or read is not started and the status says so.
+TEST_F(KeysE2e, AWriteWithoutAPortSaysSo) {
+  startlinked(0);
+  ASSERT_TRUE(settled());
+  menu("Unlock Key Macros");
+  keyboard->hangup();
+  auto line = [&] { return program->watch().line().text().toStdString(); };
+  ASSERT_TRUE(waitfor([&] { return line().find("Port lost") != std::string::npos; }, 3000));
+  menu("Write All Keys");
+  EXPECT_TRUE(
+      waitfor([&] { return line().find("Write All Keys: no port") != std::string::npos; }, 1000))
+      << line();
+  EXPECT_EQ(program->mainwindow().controller().tmode, panelcontroller::kIdle);
+}
+
 }  // namespace
 }  // namespace kx90

@@ -220,5 +220,106 @@ TEST_F(FirmwareE2e, TheKeyboardGetsTheFileAsItWasWhenChosen) {
   }
 }
 
+// The enter-download frame waits behind a key write and the user's clicks;
+// nothing of the download may pass it, and Reset and Restart do not leave it
+// to follow them.
+TEST_F(FirmwareE2e, WhatWaitsBehindAKeyWriteKeepsItsOrder) {
+  const auto image = randombytes(4096, 5);
+  struct row {
+    const char* what;
+    int clicks;
+    std::function<void(FirmwareE2e&)> during;  // within the hold
+    bool completes;                            // the keyboard ends with the image
+  };
+  const auto bin = [this] { return folder.path() / "fw.bin"; };
+  const row rows[] = {
+      {"Enable, File, Start", 14,
+       [&](FirmwareE2e& t) {
+         t.click(t.prefs->kenabsw());
+         t.choose(bin());
+         t.click(t.prefs->kstart());
+       },
+       true},
+      {"Enable, Reset, Enable, File: the keyboard asks by itself", 14,
+       [&](FirmwareE2e& t) {
+         t.click(t.prefs->kenabsw());
+         t.click(t.prefs->KReset());
+         t.click(t.prefs->kenabsw());
+         t.choose(bin());
+       },
+       true},
+      {"Enable, Restart", 0,
+       [](FirmwareE2e& t) {
+         t.click(t.prefs->kenabsw());
+         t.click(t.prefs->krestart());
+       },
+       false},
+      {"a queue filled by clicks, Enable, File, Start", 24,
+       [&](FirmwareE2e& t) {
+         t.click(t.prefs->kenabsw());
+         t.choose(bin());
+         t.click(t.prefs->kstart());
+       },
+       true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    open();
+    writefile(bin(), image);
+    panelcontroller& panel = program->mainwindow().controller();
+    panel.lockmacros(false);
+    panel.Writekeys();
+    for (int i = 0; i < r.clicks; ++i) {
+      QTest::mouseClick(program->mainwindow().macrokey(i % 20), Qt::LeftButton);
+    }
+    r.during(*this);
+    ASSERT_EQ(panel.tmode, panelcontroller::kWriteKeys);  // all of it within the hold
+    if (r.completes) {
+      ASSERT_TRUE(waitfor([&] { return !prefs->lfinished()->isHidden(); }, 20000));
+      ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.firmwareComplete(); }, 2000));
+      EXPECT_TRUE(completed(image));
+      EXPECT_EQ(keyboard->keyboard.firmwareDownloads(), 1);
+    } else {
+      ASSERT_TRUE(waitfor([&] { return program->protocol().q9next.empty(); }, 10000));
+      ASSERT_TRUE(pollsafter(3));
+      EXPECT_FALSE(keyboard->keyboard.downloading());
+      EXPECT_TRUE(prefs->kenabsw()->isEnabled());
+      const auto heard = testing::framesof(keyboard->heard);
+      EXPECT_EQ(std::count(heard.begin(), heard.end(), "01 B0 00 B1"), 0);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    program.reset();
+  }
+}
+
+// The keyboard stops asking half way (here: it is switched off and on); the
+// window and the status line say so, and Reset starts over.
+TEST_F(FirmwareE2e, AStalledDownloadIsSaid) {
+  open();
+  const auto image = randombytes(64 * 1024, 6);
+  writefile(folder.path() / "fw.bin", image);
+  enable();
+  choose(folder.path() / "fw.bin");
+  click(prefs->kstart());
+  ASSERT_TRUE(midway());
+  keyboard->pause();
+  const std::string said = "the keyboard stopped asking; Reset starts over";
+  ASSERT_TRUE(waitfor(
+      [&] { return program->watch().line().text().toStdString().find(said) != std::string::npos; },
+      5000));
+  EXPECT_TRUE(prefs->pbar()->format().contains("Reset starts over"));
+  EXPECT_TRUE(prefs->pbar()->isVisible());
+  keyboard->resume();
+  click(prefs->KReset());
+  EXPECT_TRUE(waitfor(
+      [&] { return program->watch().line().text().toStdString().find(said) == std::string::npos; },
+      2000));
+  EXPECT_EQ(prefs->pbar()->format(), "%p%");
+  enable();
+  choose(folder.path() / "fw.bin");
+  startandfinish();
+  EXPECT_TRUE(completed(image));
+}
+
 }  // namespace
 }  // namespace kx90
