@@ -100,6 +100,69 @@ TEST_F(QtSerialServiceTest, ClosesAPortWhoseOtherSideWentAway) {
   EXPECT_FALSE(service.isopen());
 }
 
+// Everything the master side has to read within ms, in order.
+std::vector<uint8_t> drainmaster(int master, int ms) {
+  std::vector<uint8_t> got;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) continue;
+    uint8_t buf[256];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+// Output stopped on the terminal, as a bridge applying flow control does:
+// the port stays open, nothing is lost or reordered, and the wait is told.
+TEST_F(QtSerialServiceTest, ALineThatRefusesBytesKeepsThemInOrderUntilItTakesThem) {
+  int lost = 0;
+  std::vector<bool> blocked;
+  service.onlost([&] { ++lost; });
+  service.onblocked([&](bool on) { blocked.push_back(on); });
+  ASSERT_EQ(tcflow(pty.slave, TCOOFF), 0);
+  std::string want;
+  for (int i = 0; i < 20; ++i) {
+    const auto frame = testing::hex("02 B8 05 00 BF");
+    service.write(frame);
+    want += (want.empty() ? "" : " ") + testing::tohex(frame);
+    service.write(testing::hex("01 B9 01 BB"));
+    want += " 01 B9 01 BB";
+    spin(10);
+  }
+  EXPECT_TRUE(drainmaster(pty.master, 100).empty());
+  EXPECT_EQ(blocked, std::vector<bool>{true});
+  EXPECT_TRUE(service.isopen());
+
+  ASSERT_EQ(tcflow(pty.slave, TCOON), 0);
+  EXPECT_EQ(testing::tohex(drainmaster(pty.master, 300)), want);
+  EXPECT_EQ(blocked, (std::vector<bool>{true, false}));
+  service.write(testing::hex("01 B9 02 BC"));
+  EXPECT_EQ(testing::tohex(drainmaster(pty.master, 100)), "01 B9 02 BC");
+  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(service.isopen());
+}
+
+// The other side going away while bytes wait is a real failure: the port
+// closes once and the waiting bytes go with it.
+TEST_F(QtSerialServiceTest, AHangUpWhileBytesWaitStillLosesThePort) {
+  int lost = 0;
+  service.onlost([&] { ++lost; });
+  ASSERT_EQ(tcflow(pty.slave, TCOOFF), 0);
+  service.write(testing::hex("01 B9 01 BB"));
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_TRUE(waitfor([&] { return lost > 0; }));
+  spin(200);
+  EXPECT_EQ(lost, 1);
+  EXPECT_FALSE(service.isopen());
+  service.write(testing::hex("01 B9 01 BB"));  // a closed port takes writes quietly
+  EXPECT_EQ(lost, 1);
+}
+
 // An extra path that is gone is not offered; one that is there but no
 // terminal is offered and fails to open, with the system's reason.
 TEST(QtSerialService, OpenOutsideTheListFailsAndAGonePathIsNotListed) {

@@ -43,6 +43,7 @@ void linkhealth::opened(const std::string& port, const std::string& line) {
   line_ = line;
   lastgood_.reset();
   waitingsince_.reset();
+  blockedsince_.reset();
 }
 
 void linkhealth::closed() {
@@ -50,12 +51,22 @@ void linkhealth::closed() {
   lost_ = false;
   port_.clear();
   line_.clear();
+  blockedsince_.reset();
 }
 
 void linkhealth::lost() {
   if (!open_) return;
   open_ = false;
   lost_ = true;
+  blockedsince_.reset();
+}
+
+void linkhealth::blocked(bool on) {
+  if (!on) {
+    blockedsince_.reset();
+  } else if (open_ && !blockedsince_) {
+    blockedsince_ = now_();
+  }
 }
 
 void linkhealth::sent(std::span<const uint8_t> bytes) {
@@ -145,6 +156,7 @@ bool linkhealth::settled() const {
 linkhealth::keyboard linkhealth::state() const {
   if (lost_) return keyboard::lost;
   if (!open_) return keyboard::notconnected;
+  if (blockedsince_ && now_() - *blockedsince_ >= kBlockedMs) return keyboard::lineblocked;
   if (waitingsince_ && now_() - *waitingsince_ >= kSilenceMs) return keyboard::noanswer;
   return lastgood_ ? keyboard::answering : keyboard::notconnected;
 }
@@ -162,6 +174,8 @@ std::string linkhealth::statetext() const {
       return "No answer";
     case keyboard::lost:
       return "Port lost";
+    case keyboard::lineblocked:
+      return "Line blocked";
     default:
       return "Not connected";
   }
