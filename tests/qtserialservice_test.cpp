@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/lowlatency.h"
 #include "support/fakes.h"
 #include "support/hex.h"
 #include "support/qtwait.h"
@@ -161,6 +163,41 @@ TEST_F(QtSerialServiceTest, AHangUpWhileBytesWaitStillLosesThePort) {
   EXPECT_FALSE(service.isopen());
   service.write(testing::hex("01 B9 01 BB"));  // a closed port takes writes quietly
   EXPECT_EQ(lost, 1);
+}
+
+// Each opened port's driver is asked for low latency with that port's
+// descriptor; a refusal, as a pseudo-terminal gives, leaves the port as it was.
+TEST(QtSerialService, AsksForLowLatencyOnOpenAndCarriesOnWhenRefused) {
+  ptypair pty;
+  ASSERT_FALSE(pty.path.empty());
+  qtserialservice service{{pty.path}};
+  std::vector<dev_t> asked;
+  std::vector<bool> granted;
+  service.setlowlatency([&](int fd) {
+    struct stat st {};
+    asked.push_back(::fstat(fd, &st) == 0 ? st.st_rdev : 0);
+    granted.push_back(asklowlatency(fd));
+  });
+  const auto names = service.portnames();
+  service.setlinesettings(linesettings{});
+  ASSERT_TRUE(service.open(static_cast<int>(names.size()) - 2));
+  struct stat slave {};
+  ASSERT_EQ(::stat(pty.path.c_str(), &slave), 0);
+  EXPECT_EQ(asked, std::vector<dev_t>{slave.st_rdev});
+  EXPECT_EQ(granted, std::vector<bool>{false});
+  EXPECT_TRUE(service.isopen());
+  EXPECT_EQ(service.current(), linesettings{});
+  service.write(testing::hex("01 B9 01 BB"));
+  uint8_t buf[8];
+  ASSERT_TRUE(waitfor([&] {
+    pollfd p{pty.master, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }));
+  EXPECT_EQ(::read(pty.master, buf, sizeof buf), 4);
+
+  ASSERT_TRUE(service.open(static_cast<int>(names.size()) - 1));  // the simulated keyboard
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asklowlatency(-1));
 }
 
 // An extra path that is gone is not offered; one that is there but no

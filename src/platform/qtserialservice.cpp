@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/eventguard.h"
+#include "platform/lowlatency.h"
 #include "platform/openfailure.h"
 
 namespace kx90 {
@@ -47,6 +48,7 @@ qtserialservice::qtserialservice(std::vector<std::string> extraports, std::funct
     : QObject(parent),
       extraports_(std::move(extraports)),
       simmodel_(std::move(simmodel)),
+      lowlatency_([](int fd) { asklowlatency(fd); }),
       out_([this](std::span<const uint8_t> bytes) { return writefd(bytes); }) {
   out_.blockedchanged = [this](bool on) {
     if (blocked_) blocked_(on);
@@ -147,6 +149,10 @@ bool qtserialservice::open(int index) {
     return false;
   }
   port_.clear();
+  // The keyboard answers each request at once; an adapter that sits on the
+  // answer for its latency timer would slow every exchange, above all the
+  // firmware download, which waits for each chunk request.
+  if (lowlatency_) lowlatency_(static_cast<int>(port_.handle()));
   watchwritable();
   return true;
 }

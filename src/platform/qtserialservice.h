@@ -46,6 +46,10 @@ class qtserialservice : public QObject, public serialservice {
   void onlost(std::function<void()> handler) override { lost_ = std::move(handler); }
   void onblocked(std::function<void(bool)> handler) override { blocked_ = std::move(handler); }
 
+  // What asks the driver for low latency on each newly opened port; by
+  // default asklowlatency. Its answer is not needed: a refusal changes nothing.
+  void setlowlatency(std::function<void(int fd)> ask) { lowlatency_ = std::move(ask); }
+
   // The settings the open port reports back.
   linesettings current() const;
   // The simulated keyboard while it is the open port, else null.
@@ -81,6 +85,7 @@ class qtserialservice : public QObject, public serialservice {
   std::function<void()> dataavailable_;
   std::function<void()> lost_;
   std::function<void(bool)> blocked_;
+  std::function<void(int)> lowlatency_;
   std::string openfailure_;
   linewriter out_;
   // Watches for room on the line while bytes wait; exists while the port is open.
