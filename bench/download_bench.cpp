@@ -4,6 +4,9 @@
 // 12-byte frame and the keyboard's 4-byte request at 3200 bytes a second each
 // way: 1600 bytes a second), and the program's turnaround per chunk, from the
 // request's last byte on the line to the chunk's first byte, median and p99.
+// Then the same with q9sim holding its bytes as the keyboard's USB-serial
+// converter does, at its default latency timer (16 ms) and in low-latency
+// mode (1 ms): the cost of each chunk request waiting on the timer.
 // Usage: download_bench [Q9SIM [KIB]] (default: q9sim beside this program's
 // folder, 64 KiB).
 #include <QApplication>
@@ -64,11 +67,18 @@ bool waituntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-std::optional<figures> download(kxapp& application, const QString& q9sim, bool test) {
+struct setup {
+  const char* name;
+  bool test;      // "Test" ticked: no polls beside the download
+  int latencyms;  // the converter's latency timer; 0: no converter
+};
+
+std::optional<figures> download(kxapp& application, const QString& q9sim, const setup& how) {
   testing::tempfolder folder;
   const fs::path timings = folder.path() / "turnarounds";
   QProcess sim;
-  sim.start(q9sim, {"--pace", "--turnaround-out", QString::fromStdString(timings.string())});
+  sim.start(q9sim, {"--pace", "--latency", QString::number(how.latencyms), "--turnaround-out",
+                    QString::fromStdString(timings.string())});
   if (!sim.waitForReadyRead(5000)) return std::nullopt;
   const std::string pty = sim.readLine().trimmed().toStdString();
 
@@ -88,7 +98,7 @@ std::optional<figures> download(kxapp& application, const QString& q9sim, bool t
     app program(application, folder.path(), {pty}, {.boxes = &boxes, .dialogs = &dialogs});
     program.start();
     prefw& prefs = program.preferences();
-    prefs.testfbox()->setChecked(test);
+    prefs.testfbox()->setChecked(how.test);
     const auto idle = [&] {
       return program.mainwindow().controller().tmode == panelcontroller::kIdle;
     };
@@ -133,19 +143,24 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("%zu KiB", kImage / 1024);
   std::printf(" firmware to q9sim --pace (ceiling %.0f bytes/s)\n", kCeiling);
-  for (const bool test : {false, true}) {
-    const auto f = download(application, q9sim, test);
+  const setup setups[] = {
+      {"polls running", false, 0},
+      {"Test ticked", true, 0},
+      {"latency 16 ms", false, 16},
+      {"latency 1 ms", false, 1},
+  };
+  for (const setup& how : setups) {
+    const auto f = download(application, q9sim, how);
     if (!f) {
-      std::printf("%-14s download did not finish\n", test ? "Test ticked" : "polls running");
+      std::printf("%-14s download did not finish\n", how.name);
       return 1;
     }
     const double rate = double(kImage) / f->seconds;
     std::printf(
         "%-14s %6.2f s  %6.1f bytes/s  %5.1f %% of ceiling  turnaround median %ld us, p99 %ld "
         "us, max %ld us, sum %.2f s (%zu chunks)\n",
-        test ? "Test ticked" : "polls running", f->seconds, rate, 100 * rate / kCeiling,
-        percentile(f->turnarounds, 0.5), percentile(f->turnarounds, 0.99),
-        percentile(f->turnarounds, 1.0),
+        how.name, f->seconds, rate, 100 * rate / kCeiling, percentile(f->turnarounds, 0.5),
+        percentile(f->turnarounds, 0.99), percentile(f->turnarounds, 1.0),
         double(std::accumulate(f->turnarounds.begin(), f->turnarounds.end(), 0L)) / 1e6,
         f->turnarounds.size());
   }

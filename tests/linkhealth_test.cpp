@@ -100,6 +100,37 @@ TEST_F(LinkhealthTest, KeyboardStateFollowsTheTraffic) {
   EXPECT_EQ(health.porttext(), "Simulated keyboard");
 }
 
+// A line that refuses bytes says so once it has done so for two seconds,
+// ahead of the silence it causes, and only while the port is open.
+TEST_F(LinkhealthTest, ALineRefusingBytesIsShownBlockedAfterTwoSeconds) {
+  const auto poll = hex("01 B9 01 BB");
+  health.sent(poll);
+  health.received(frameof("01 11 00 12"));
+  health.blocked(true);
+  health.sent(poll);
+  now += linkhealth::kBlockedMs - 1;
+  EXPECT_EQ(health.statetext(), "No answer");
+  health.blocked(true);  // refused again: the wait still counts from the first refusal
+  now += 1;
+  EXPECT_EQ(health.text(), "ttyUSB0 \u00B7 38400 8O2  |  Line blocked");
+  EXPECT_TRUE(health.dimmed());
+  health.blocked(false);
+  health.received(frameof("01 11 00 12"));
+  EXPECT_EQ(health.statetext(), "Answering");
+
+  health.blocked(true);
+  now += 5000;
+  health.lost();
+  EXPECT_EQ(health.statetext(), "Port lost");
+  health.opened("ttyUSB0", "38400 8O2");
+  EXPECT_EQ(health.statetext(), "Not connected");
+  health.blocked(true);
+  health.closed();
+  health.blocked(true);
+  now += 5000;
+  EXPECT_EQ(health.statetext(), "Not connected");
+}
+
 TEST_F(LinkhealthTest, ExpectsReplyOnlyForPollsReadsAndRevisions) {
   const std::pair<const char*, bool> cases[] = {
       {"01 B9 01 BB", true},

@@ -83,4 +83,29 @@ TEST(Q9sim, PaceHoldsEveryByteToTheLinesRate) {
   ::close(fd);
 }
 
+// Held as a USB-serial converter holds them: a full packet of 62 bytes goes
+// on at once and starts the timer again; the rest waits for its expiry.
+TEST(Q9sim, LatencyHoldsRepliesUntilAPacketIsFullOrTheTimerExpires) {
+  simprocess sim("--latency=1000");
+  ASSERT_FALSE(sim.path.empty());
+  const int fd = ::open(sim.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << sim.path;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+
+  // Six revision replies of 13 bytes: 78 bytes, one full packet and 16 more.
+  std::vector<uint8_t> requests;
+  for (int i = 0; i < 6; ++i) requests.insert(requests.end(), {0x00, 0xB3, 0xB3});
+  ASSERT_EQ(::write(fd, requests.data(), requests.size()), ssize_t(requests.size()));
+  const auto start = Clock::now();
+  EXPECT_EQ(readbytes(fd, 62, 900).size(), 62u);
+  const auto packet = Clock::now();
+  EXPECT_LT(packet - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(readbytes(fd, 16, 3000).size(), 16u);
+  EXPECT_GE(Clock::now() - packet, std::chrono::milliseconds(900));
+  ::close(fd);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/lowlatency.h"
 #include "support/fakes.h"
 #include "support/hex.h"
 #include "support/qtwait.h"
@@ -98,6 +100,104 @@ TEST_F(QtSerialServiceTest, ClosesAPortWhoseOtherSideWentAway) {
   waitfor([] { return false; }, 200);
   EXPECT_EQ(lost, 1);
   EXPECT_FALSE(service.isopen());
+}
+
+// Everything the master side has to read within ms, in order.
+std::vector<uint8_t> drainmaster(int master, int ms) {
+  std::vector<uint8_t> got;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) continue;
+    uint8_t buf[256];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+// Output stopped on the terminal, as a bridge applying flow control does:
+// the port stays open, nothing is lost or reordered, and the wait is told.
+TEST_F(QtSerialServiceTest, ALineThatRefusesBytesKeepsThemInOrderUntilItTakesThem) {
+  int lost = 0;
+  std::vector<bool> blocked;
+  service.onlost([&] { ++lost; });
+  service.onblocked([&](bool on) { blocked.push_back(on); });
+  ASSERT_EQ(tcflow(pty.slave, TCOOFF), 0);
+  std::string want;
+  for (int i = 0; i < 20; ++i) {
+    const auto frame = testing::hex("02 B8 05 00 BF");
+    service.write(frame);
+    want += (want.empty() ? "" : " ") + testing::tohex(frame);
+    service.write(testing::hex("01 B9 01 BB"));
+    want += " 01 B9 01 BB";
+    spin(10);
+  }
+  EXPECT_TRUE(drainmaster(pty.master, 100).empty());
+  EXPECT_EQ(blocked, std::vector<bool>{true});
+  EXPECT_TRUE(service.isopen());
+
+  ASSERT_EQ(tcflow(pty.slave, TCOON), 0);
+  EXPECT_EQ(testing::tohex(drainmaster(pty.master, 300)), want);
+  EXPECT_EQ(blocked, (std::vector<bool>{true, false}));
+  service.write(testing::hex("01 B9 02 BC"));
+  EXPECT_EQ(testing::tohex(drainmaster(pty.master, 100)), "01 B9 02 BC");
+  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(service.isopen());
+}
+
+// The other side going away while bytes wait is a real failure: the port
+// closes once and the waiting bytes go with it.
+TEST_F(QtSerialServiceTest, AHangUpWhileBytesWaitStillLosesThePort) {
+  int lost = 0;
+  service.onlost([&] { ++lost; });
+  ASSERT_EQ(tcflow(pty.slave, TCOOFF), 0);
+  service.write(testing::hex("01 B9 01 BB"));
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_TRUE(waitfor([&] { return lost > 0; }));
+  spin(200);
+  EXPECT_EQ(lost, 1);
+  EXPECT_FALSE(service.isopen());
+  service.write(testing::hex("01 B9 01 BB"));  // a closed port takes writes quietly
+  EXPECT_EQ(lost, 1);
+}
+
+// Each opened port's driver is asked for low latency with that port's
+// descriptor; a refusal, as a pseudo-terminal gives, leaves the port as it was.
+TEST(QtSerialService, AsksForLowLatencyOnOpenAndCarriesOnWhenRefused) {
+  ptypair pty;
+  ASSERT_FALSE(pty.path.empty());
+  qtserialservice service{{pty.path}};
+  std::vector<dev_t> asked;
+  std::vector<bool> granted;
+  service.setlowlatency([&](int fd) {
+    struct stat st {};
+    asked.push_back(::fstat(fd, &st) == 0 ? st.st_rdev : 0);
+    granted.push_back(asklowlatency(fd));
+  });
+  const auto names = service.portnames();
+  service.setlinesettings(linesettings{});
+  ASSERT_TRUE(service.open(static_cast<int>(names.size()) - 2));
+  struct stat slave {};
+  ASSERT_EQ(::stat(pty.path.c_str(), &slave), 0);
+  EXPECT_EQ(asked, std::vector<dev_t>{slave.st_rdev});
+  EXPECT_EQ(granted, std::vector<bool>{false});
+  EXPECT_TRUE(service.isopen());
+  EXPECT_EQ(service.current(), linesettings{});
+  service.write(testing::hex("01 B9 01 BB"));
+  uint8_t buf[8];
+  ASSERT_TRUE(waitfor([&] {
+    pollfd p{pty.master, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }));
+  EXPECT_EQ(::read(pty.master, buf, sizeof buf), 4);
+
+  ASSERT_TRUE(service.open(static_cast<int>(names.size()) - 1));  // the simulated keyboard
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asklowlatency(-1));
 }
 
 // An extra path that is gone is not offered; one that is there but no

@@ -43,6 +43,7 @@ void linkhealth::opened(const std::string& port, const std::string& line) {
   line_ = line;
   lastgood_.reset();
   waitingsince_.reset();
+  blockedsince_.reset();
 }
 
 void linkhealth::closed() {
@@ -50,6 +51,7 @@ void linkhealth::closed() {
   lost_ = false;
   port_.clear();
   line_.clear();
+  blockedsince_.reset();
 }
 
 // A transfer the lost port cut short says where it stopped; the panel
@@ -58,6 +60,7 @@ void linkhealth::lost() {
   if (!open_) return;
   open_ = false;
   lost_ = true;
+  blockedsince_.reset();
   if (run_.kind != transfer::none && !run_.endedat) {
     transfernote(cutofftext());
   }
@@ -78,6 +81,14 @@ std::string linkhealth::cutofftext() const {
 void linkhealth::transfernote(const std::string& text) {
   run_ = {};
   note_ = note_.empty() ? text : note_ + "; " + text;
+}
+
+void linkhealth::blocked(bool on) {
+  if (!on) {
+    blockedsince_.reset();
+  } else if (open_ && !blockedsince_) {
+    blockedsince_ = now_();
+  }
 }
 
 void linkhealth::sent(std::span<const uint8_t> bytes) {
@@ -168,6 +179,7 @@ bool linkhealth::settled() const {
 linkhealth::keyboard linkhealth::state() const {
   if (lost_) return keyboard::lost;
   if (!open_) return keyboard::notconnected;
+  if (blockedsince_ && now_() - *blockedsince_ >= kBlockedMs) return keyboard::lineblocked;
   if (waitingsince_ && now_() - *waitingsince_ >= kSilenceMs) return keyboard::noanswer;
   return lastgood_ ? keyboard::answering : keyboard::notconnected;
 }
@@ -185,6 +197,8 @@ std::string linkhealth::statetext() const {
       return "No answer";
     case keyboard::lost:
       return "Port lost";
+    case keyboard::lineblocked:
+      return "Line blocked";
     default:
       return "Not connected";
   }

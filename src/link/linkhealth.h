@@ -25,8 +25,11 @@ class linkhealth {
   // How long the last replies of a finished read may take before it counts
   // only the ones that came.
   static constexpr int64_t kLateRepliesMs = 500;
+  // A line that has refused every byte this long is shown as blocked;
+  // shorter stalls are flow control doing its job.
+  static constexpr int64_t kBlockedMs = 2000;
 
-  enum class keyboard { notconnected, answering, noanswer, lost };
+  enum class keyboard { notconnected, answering, noanswer, lost, lineblocked };
   enum class transfer { none, readkeys, writekeys, readconfig };
 
   explicit linkhealth(clock now) : now_(std::move(now)) {}
@@ -38,6 +41,8 @@ class linkhealth {
   void lost();
   void sent(std::span<const uint8_t> bytes);
   void received(const framebuffer& f);
+  // The line refuses what is written (true) or takes it again (false).
+  void blocked(bool on);
   // The panel's transfer state after each timer tick.
   void ticked(int32_t tmode, int32_t tindex, int32_t kmax);
   // What became of a transfer that never ran or was cut short ("Write All
@@ -87,6 +92,7 @@ class linkhealth {
   std::string line_;
   std::optional<int64_t> lastgood_;
   std::optional<int64_t> waitingsince_;
+  std::optional<int64_t> blockedsince_;
   progress run_;
   std::string note_;
   std::string firmware_;

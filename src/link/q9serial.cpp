@@ -11,11 +11,15 @@ q9serial::q9serial(serialservice& port, config& settings, messageboxes& boxes)
     : port_(port), settings_(settings), boxes_(boxes) {
   port_.ondataavailable([this] { dataavailable(); });
   port_.onlost([this] { portlost(); });
+  port_.onblocked([this](bool on) {
+    if (blocked) blocked(on);
+  });
 }
 
 q9serial::~q9serial() {
   port_.ondataavailable(nullptr);
   port_.onlost(nullptr);
+  port_.onblocked(nullptr);
 }
 
 void q9serial::init() {

@@ -45,6 +45,9 @@ class q9serial : public linkwriter {
   std::function<void(const std::string&)> debugerror;
   // The open port was closed under the program (adapter pulled, line hung up).
   std::function<void()> lost;
+  // The line refuses what is written (true; the bytes wait in order) or
+  // takes it again (false).
+  std::function<void(bool)> blocked;
 
   framebuffer incmd{};
   uint8_t inp = 0;

@@ -5,19 +5,48 @@
 
 namespace kx90 {
 
-// The text also goes to standard error, where a box that nobody sees (a
-// session without a screen, a start from a script) still leaves a trace.
 void qtmessageboxes::alert(const std::string& text) {
-  qWarning("%s", text.c_str());
-  QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(text), QMessageBox::Ok);
-  box.exec();
+  show(text, {});
 }
 
 void qtmessageboxes::alertwith(const std::string& text, const std::string& detail) {
-  qWarning("%s\n%s", text.c_str(), detail.c_str());
+  show(text, detail);
+}
+
+// The text also goes to standard error, where a box that nobody sees (a
+// session without a screen, a start from a script) still leaves a trace.
+// The same alert again while its box is open (a burst of bad replies, each
+// failing the same way) is counted in that box rather than stacked on it.
+void qtmessageboxes::show(const std::string& text, const std::string& detail) {
+  const std::string key = text + '\n' + detail;
+  if (counts_.repeat(key)) return recount(key, detail);
+  if (detail.empty()) {
+    qWarning("%s", text.c_str());
+  } else {
+    qWarning("%s\n%s", text.c_str(), detail.c_str());
+  }
   QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(text), QMessageBox::Ok);
-  box.setInformativeText(QString::fromStdString(detail));
+  if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
+  // However the box ends, the alert shows again next time.
+  struct forget {
+    qtmessageboxes& self;
+    const std::string& key;
+    const std::string& text;
+    ~forget() {
+      self.open_.erase(key);
+      const int more = self.counts_.closed(key);
+      if (more > 0) qWarning("%s %s", text.c_str(), alertcounts::informative({}, more).c_str());
+    }
+  } onclose{*this, key, text};
+  open_[key] = &box;
   box.exec();
+}
+
+void qtmessageboxes::recount(const std::string& key, const std::string& detail) {
+  const auto it = open_.find(key);
+  if (it == open_.end()) return;
+  it->second->setInformativeText(
+      QString::fromStdString(alertcounts::informative(detail, counts_.more(key))));
 }
 
 }  // namespace kx90

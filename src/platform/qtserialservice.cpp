@@ -8,11 +8,16 @@
 #include <filesystem>
 
 #include "platform/eventguard.h"
+#include "platform/lowlatency.h"
 #include "platform/openfailure.h"
 
 namespace kx90 {
 
 namespace {
+
+// How long to wait before watching for room again after a wake-up in which
+// the line took nothing, so such a line is never polled in a busy loop.
+constexpr int kRetryMs = 20;
 
 QSerialPort::Parity toqt(parity p) {
   switch (p) {
@@ -40,7 +45,19 @@ parity fromqt(QSerialPort::Parity p) {
 
 qtserialservice::qtserialservice(std::vector<std::string> extraports, std::function<int()> simmodel,
                                  QObject* parent)
-    : QObject(parent), extraports_(std::move(extraports)), simmodel_(std::move(simmodel)) {
+    : QObject(parent),
+      extraports_(std::move(extraports)),
+      simmodel_(std::move(simmodel)),
+      lowlatency_([](int fd) { asklowlatency(fd); }),
+      out_([this](std::span<const uint8_t> bytes) { return writefd(bytes); }) {
+  out_.blockedchanged = [this](bool on) {
+    if (blocked_) blocked_(on);
+  };
+  retry_.setSingleShot(true);
+  retry_.setInterval(kRetryMs);
+  connect(&retry_, &QTimer::timeout, this, [this] {
+    if (writable_ && out_.waiting() > 0) writable_->setEnabled(true);
+  });
   sim_.model = simmodel_;
   sim_.dataavailable = [this] { notifydata(); };
   connect(&port_, &QSerialPort::readyRead, this, &qtserialservice::notifydata);
@@ -132,7 +149,19 @@ bool qtserialservice::open(int index) {
     return false;
   }
   port_.clear();
+  // The keyboard answers each request at once; an adapter that sits on the
+  // answer for its latency timer would slow every exchange, above all the
+  // firmware download, which waits for each chunk request.
+  if (lowlatency_) lowlatency_(static_cast<int>(port_.handle()));
+  watchwritable();
   return true;
+}
+
+void qtserialservice::watchwritable() {
+  writable_ = new QSocketNotifier(port_.handle(), QSocketNotifier::Write, this);
+  writable_->setEnabled(false);
+  connect(writable_, &QSocketNotifier::activated, this,
+          [this] { eventguard([this] { writable(); }); });
 }
 
 void qtserialservice::explainfailure(const QString& device) {
@@ -141,8 +170,17 @@ void qtserialservice::explainfailure(const QString& device) {
                       port_.error() == QSerialPort::PermissionError, device.toStdString());
 }
 
+// Bytes still waiting belonged to this port and go with it. The notifier
+// may be the one whose wake-up is running now, so it goes later.
 void qtserialservice::close() {
   sim_.close();
+  retry_.stop();
+  out_.clear();
+  if (writable_) {
+    writable_->setEnabled(false);
+    writable_->deleteLater();
+    writable_ = nullptr;
+  }
   if (port_.isOpen()) port_.close();
 }
 
@@ -150,32 +188,45 @@ bool qtserialservice::isopen() const {
   return port_.isOpen() || sim_.isopen();
 }
 
+// Frames go straight to the descriptor: QSerialPort's own buffered write
+// costs three turns of the event loop per frame, most of the idle cost of
+// polling twenty times a second, and it takes a line that refuses bytes for
+// a moment (EAGAIN) for a broken port. What the line cannot take now waits
+// in order, and every later frame goes behind it.
 void qtserialservice::write(std::span<const uint8_t> bytes) {
   if (sim_.isopen()) return sim_.write(bytes);
   if (!port_.isOpen() || bytes.empty()) return;
-  const size_t done = writenow(bytes);
-  if (done < bytes.size()) {
-    port_.write(reinterpret_cast<const char*>(bytes.data() + done),
-                static_cast<qint64>(bytes.size() - done));
-    // QSerialPort only buffers here and writes on a later turn of the event
-    // loop; the keyboard waits for each firmware chunk, so it goes out now.
-    port_.flush();
-  }
+  settle(out_.write(bytes));
 }
 
-// A frame is a few bytes and the line's buffer nearly always has room, so
-// it goes straight to the descriptor: QSerialPort's own buffered write
-// costs three turns of the event loop per frame, most of the idle cost of
-// polling twenty times a second. Whatever does not fit now, or would pass
-// bytes still waiting in QSerialPort's buffer, is left to QSerialPort.
-size_t qtserialservice::writenow(std::span<const uint8_t> bytes) {
+long qtserialservice::writefd(std::span<const uint8_t> bytes) {
   const int fd = static_cast<int>(port_.handle());
-  if (fd < 0 || port_.bytesToWrite() > 0) return 0;
+  if (fd < 0) return -EBADF;
   ssize_t n;
   do {
     n = ::write(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
-  return n > 0 ? static_cast<size_t>(n) : 0;
+  return n >= 0 ? static_cast<long>(n) : -errno;
+}
+
+void qtserialservice::settle(linewriter::outcome outcome) {
+  if (outcome == linewriter::outcome::failed) return fail();
+  if (!writable_) return;
+  const bool waiting = outcome == linewriter::outcome::waiting;
+  writable_->setEnabled(waiting && !retry_.isActive());
+}
+
+// A wake-up in which the line took nothing would come again at once.
+void qtserialservice::writable() {
+  if (!writable_) return;
+  const size_t before = out_.waiting();
+  const auto outcome = out_.drain();
+  if (outcome == linewriter::outcome::waiting && out_.waiting() == before && writable_) {
+    writable_->setEnabled(false);
+    retry_.start();
+    return;
+  }
+  settle(outcome);
 }
 
 std::vector<uint8_t> qtserialservice::readall() {
@@ -188,8 +239,12 @@ std::vector<uint8_t> qtserialservice::readall() {
 // for as long as it stays open, so any real error closes it here.
 void qtserialservice::failed(QSerialPort::SerialPortError error) {
   if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
+  fail();
+}
+
+void qtserialservice::fail() {
   if (!port_.isOpen()) return;
-  port_.close();
+  close();
   if (lost_) lost_();
 }
 

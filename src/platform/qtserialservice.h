@@ -3,9 +3,12 @@
 
 #include <QObject>
 #include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <string>
 #include <vector>
 
+#include "platform/linewriter.h"
 #include "platform/serialservice.h"
 #include "sim/simport.h"
 
@@ -41,6 +44,11 @@ class qtserialservice : public QObject, public serialservice {
     dataavailable_ = std::move(handler);
   }
   void onlost(std::function<void()> handler) override { lost_ = std::move(handler); }
+  void onblocked(std::function<void(bool)> handler) override { blocked_ = std::move(handler); }
+
+  // What asks the driver for low latency on each newly opened port; by
+  // default asklowlatency. Its answer is not needed: a refusal changes nothing.
+  void setlowlatency(std::function<void(int fd)> ask) { lowlatency_ = std::move(ask); }
 
   // The settings the open port reports back.
   linesettings current() const;
@@ -60,9 +68,13 @@ class qtserialservice : public QObject, public serialservice {
   void listextra();
   void explainfailure(const QString& device);
   void apply();
-  size_t writenow(std::span<const uint8_t> bytes);
+  void watchwritable();
+  long writefd(std::span<const uint8_t> bytes);
+  void settle(linewriter::outcome outcome);
+  void writable();
   void notifydata();
   void failed(QSerialPort::SerialPortError error);
+  void fail();
 
   std::vector<std::string> extraports_;
   std::vector<entry> entries_;
@@ -72,7 +84,13 @@ class qtserialservice : public QObject, public serialservice {
   sim::simport sim_;
   std::function<void()> dataavailable_;
   std::function<void()> lost_;
+  std::function<void(bool)> blocked_;
+  std::function<void(int)> lowlatency_;
   std::string openfailure_;
+  linewriter out_;
+  // Watches for room on the line while bytes wait; exists while the port is open.
+  QSocketNotifier* writable_ = nullptr;
+  QTimer retry_;
 };
 
 }  // namespace kx90

@@ -56,6 +56,9 @@ class serialservice {
   virtual void ondataavailable(std::function<void()> handler) = 0;
   // Called when an open port failed and was closed by the service.
   virtual void onlost(std::function<void()> handler) = 0;
+  // Called with true when written bytes wait because the line takes none
+  // (flow control, a full adapter), and with false once it takes them again.
+  virtual void onblocked(std::function<void(bool)> handler) { (void)handler; }
 };
 
 }  // namespace kx90

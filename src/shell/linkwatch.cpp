@@ -17,6 +17,7 @@ linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, ma
 
 linkwatch::~linkwatch() {
   link_.lost = nullptr;
+  link_.blocked = nullptr;
 }
 
 void linkwatch::attach() {
@@ -31,6 +32,11 @@ void linkwatch::attach() {
     if (parseinput) parseinput(f);
   };
   link_.lost = [this] { portlost(); };
+  auto blocked = std::move(link_.blocked);
+  link_.blocked = [this, blocked](bool on) {
+    health_.blocked(on);
+    if (blocked) blocked(on);
+  };
   // Connected after the panel's own handler, so each tick is seen once done;
   // the status follows on every few ticks rather than on a timer of its own,
   // which would wake the program up once more each time.

@@ -25,6 +25,7 @@ struct appfixture : ::testing::Test {
   fixedscreens screens;
   std::unique_ptr<app> program;
   std::string linkpath;
+  bool realboxes = false;  // the program's own QMessageBox boxes instead of recording ones
 
   // Starts the program on the emulated keyboard of the given model, with
   // extra settings lines (key, value, key, value...) in its settings file.
@@ -56,7 +57,8 @@ struct appfixture : ::testing::Test {
     program = std::make_unique<app>(
         *static_cast<kxapp*>(QCoreApplication::instance()), folder.path(),
         std::vector<std::string>{port},
-        appplatform{.boxes = &boxes, .dialogs = &dialogs, .screenset = &screens});
+        appplatform{
+            .boxes = realboxes ? nullptr : &boxes, .dialogs = &dialogs, .screenset = &screens});
     program->start();
   }
 

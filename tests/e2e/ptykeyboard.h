@@ -56,6 +56,12 @@ class ptykeyboard {
   void pause() { paused_ = true; }
   void resume() { paused_ = false; }
 
+  // Output stopped on the program's side of the line, as an adapter or a
+  // bridge applying flow control does: the program's writes are refused
+  // until the line starts again.
+  void stopline() { tcflow(slave_, TCOOFF); }
+  void startline() { tcflow(slave_, TCOON); }
+
   // The keyboard's side of the line goes away.
   void hangup() {
     pump_.stop();

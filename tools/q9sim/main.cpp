@@ -27,10 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "sim/adapterhold.h"
 #include "sim/q9emu.h"
 
 namespace {
 
+using kx90::sim::adapterhold;
 using kx90::sim::Faults;
 using kx90::sim::q9emu;
 
@@ -48,6 +50,7 @@ struct Options {
   Faults faults;
   std::string firmwareOut;
   bool pace = false;
+  uint64_t latencyMs = 0;
   std::string turnaroundOut;
   std::optional<double> seconds;
   bool help = false;
@@ -125,6 +128,11 @@ const std::vector<OptionDef>& optionTable() {
        "take and send every byte at the line's pace: 3200 bytes a second each way "
        "(38400 baud, 12 bits a byte); no hang-up in this mode",
        [](Options& o, auto&, auto) { o.pace = true; }},
+      {"--latency", "MS",
+       "hold the bytes sent until 62 have gathered or a free-running MS-millisecond timer "
+       "expires, as a USB-serial converter does (16 by default, 1 in low-latency mode); "
+       "0-1000, default 0: no hold",
+       [](Options& o, auto& n, auto v) { o.latencyMs = uint64_t(whole(n, v, 0, 1000)); }},
       {"--turnaround-out", "FILE",
        "with --pace: for each chunk request answered by a firmware chunk, append the "
        "microseconds from the request's last byte to the chunk's first byte to FILE",
@@ -289,7 +297,7 @@ class pacedline {
  public:
   static constexpr uint64_t kByteTenths = 3125;  // 12 bits at 38400 baud
 
-  explicit pacedline(const Options& opts) {
+  explicit pacedline(const Options& opts) : hold_(opts.latencyMs * 10000) {
     if (!opts.turnaroundOut.empty()) turnarounds_.open(opts.turnaroundOut, std::ios::app);
   }
 
@@ -335,11 +343,17 @@ class pacedline {
       requestDone = requestDone || out_.front().lastOfRequest;
       out_.pop_front();
     }
-    if (!due.empty()) writeRead(fd, due);
-    if (requestDone) requestEnd_ = microsSince(start_) * 10;
+    writeRead(fd, hold_.take(due, nowTenths));
+    // The program sees a request only once the converter lets it go.
+    requestHeld_ = requestHeld_ || requestDone;
+    if (requestHeld_ && hold_.held() == 0) {
+      requestEnd_ = microsSince(start_) * 10;
+      requestHeld_ = false;
+    }
     std::optional<uint64_t> next;
     if (!in_.empty()) next = in_.front().due;
     if (!out_.empty()) next = std::min(next.value_or(UINT64_MAX), out_.front().due);
+    if (hold_.held() > 0) next = std::min(next.value_or(UINT64_MAX), hold_.due());
     return next;
   }
 
@@ -360,6 +374,8 @@ class pacedline {
   uint64_t inFree_ = 0;
   uint64_t outFree_ = 0;
   std::optional<uint64_t> requestEnd_;
+  bool requestHeld_ = false;
+  adapterhold hold_;
   std::ofstream turnarounds_;
   Clock::time_point start_;
 };
@@ -399,6 +415,12 @@ int servePaced(Terminal& term, const Options& opts) {
   return 0;
 }
 
+// How long the loop may sleep: no longer than until held bytes are due.
+int holdwait(const adapterhold& hold, uint64_t nowMs) {
+  if (hold.held() == 0) return kPollMs;
+  return int(std::min<uint64_t>(kPollMs, hold.due() > nowMs ? hold.due() - nowMs : 0));
+}
+
 int serve(Terminal& term, const Options& opts) {
   q9emu emu(opts.model, opts.faults);
   const auto start = std::chrono::steady_clock::now();
@@ -409,6 +431,7 @@ int serve(Terminal& term, const Options& opts) {
   };
   const auto endMs =
       opts.seconds ? std::optional<uint64_t>(uint64_t(*opts.seconds * 1000)) : std::nullopt;
+  adapterhold hold(opts.latencyMs);
   int saved = 0;
   std::optional<uint64_t> hangupAt;
   while (!g_stop && !(endMs && nowMs() >= *endMs)) {
@@ -417,14 +440,15 @@ int serve(Terminal& term, const Options& opts) {
       continue;
     }
     pollfd p{term.master, POLLIN, 0};
-    const int r = ::poll(&p, 1, kPollMs);
+    const int r = ::poll(&p, 1, holdwait(hold, nowMs()));
     if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) readMaster(term.master, emu, nowMs());
-    for (const auto& read : emu.output(nowMs())) writeRead(term.master, read);
+    for (const auto& read : emu.output(nowMs())) writeRead(term.master, hold.take(read, nowMs()));
+    writeRead(term.master, hold.expire(nowMs()));
     if (!opts.firmwareOut.empty() && emu.firmwareDownloads() > saved) {
       saved = emu.firmwareDownloads();
       saveFirmware(opts.firmwareOut, emu.firmware());
     }
-    if (emu.disconnected() && !emu.pending()) {
+    if (emu.disconnected() && !emu.pending() && hold.held() == 0) {
       if (!hangupAt) hangupAt = nowMs();
       const uint64_t waited = nowMs() - *hangupAt;
       if ((waited >= kSettleMs && unread(term.slave) == 0) || waited >= kLingerMs) term.close();
