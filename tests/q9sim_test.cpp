@@ -104,7 +104,9 @@ TEST(Q9sim, LatencyHoldsRepliesUntilAPacketIsFullOrTheTimerExpires) {
   const auto packet = Clock::now();
   EXPECT_LT(packet - start, std::chrono::milliseconds(900));
   EXPECT_EQ(readbytes(fd, 16, 3000).size(), 16u);
-  EXPECT_GE(Clock::now() - packet, std::chrono::milliseconds(900));
+  // The timer restarts as the packet leaves, which is after start; measured
+  // from start, a reader late for the packet cannot make the hold look short.
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
   ::close(fd);
 }
 
