@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,11 +69,7 @@ class ConfigTest : public ::testing::Test {
     return names;
   }
 
-  config load() {
-    config c(folder_);
-    c.initconfig("KX-90");
-    return c;
-  }
+  config load() { return config(folder_, "KX-90"); }
 
   fs::path root_;
   fs::path folder_;
@@ -591,6 +591,148 @@ TEST_F(ConfigTest, AFailedFlushStaysPendingForTheNextOne) {
   again.initconfig("KX-90");
   EXPECT_EQ(again.getint("keyboard"), 1);
   EXPECT_EQ(again.getint("jog"), 1);
+}
+
+// A stand-in for the disk that records what it is asked to write and, while held, does not
+// finish; errors lists what the first writes return.
+struct heldwriter {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  int started = 0;
+  std::vector<std::string> texts;
+  std::vector<int> errors;
+
+  int write(const std::string& text) {
+    std::unique_lock lock(mutex);
+    ++started;
+    changed.notify_all();
+    changed.wait(lock, [this] { return !held; });
+    texts.push_back(text);
+    const int error = errors.empty() ? 0 : errors.front();
+    if (!errors.empty()) errors.erase(errors.begin());
+    return error;
+  }
+  void release() {
+    const std::lock_guard lock(mutex);
+    held = false;
+    changed.notify_all();
+  }
+  bool waitstarted(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return started >= count; });
+  }
+  std::vector<std::string> written() {
+    const std::lock_guard lock(mutex);
+    return texts;
+  }
+  kx90::settingswriter::writefn fn() {
+    return [this](const fs::path&, const std::string& text) { return write(text); };
+  }
+};
+
+// The value stored under key in a written file's text.
+std::string valuein(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line != key) continue;
+    std::getline(in, line);
+    return line;
+  }
+  return "(missing)";
+}
+
+TEST_F(ConfigTest, AWriterThreadNeverHoldsTheCallerAndWritesTheNewestSnapshotLast) {
+  heldwriter disk;
+  disk.held = true;
+  {
+    config c = load();
+    ASSERT_TRUE(c.writeinbackground([] {}, disk.fn()));
+    c.putint("keyboard", 1);
+    ASSERT_TRUE(disk.waitstarted(1));
+    // The disk is stuck in the first write; changes and flushes still return at once.
+    for (int32_t v : {2, 3, 4}) {
+      c.putint("keyboard", v);
+      EXPECT_TRUE(c.flush());
+    }
+    EXPECT_EQ(c.getint("keyboard"), 4);
+    EXPECT_TRUE(disk.written().empty()) << "the caller did not wait for the disk";
+    EXPECT_TRUE(c.pending());
+    EXPECT_EQ(c.rewrites(), 0);
+
+    disk.release();
+    EXPECT_TRUE(c.sync());
+    EXPECT_FALSE(c.pending());
+    EXPECT_EQ(c.rewrites(), 2);
+    const std::vector<std::string> texts = disk.written();
+    ASSERT_EQ(texts.size(), 2u) << "snapshots 2 and 3 were superseded";
+    EXPECT_EQ(valuein(texts[0], "keyboard"), "1");
+    EXPECT_EQ(valuein(texts[1], "keyboard"), "4");
+
+    c.putint("keyboard", 5);
+  }  // the store goes with a write under way: it lands first
+  ASSERT_EQ(disk.written().size(), 3u);
+  EXPECT_EQ(valuein(disk.written().back(), "keyboard"), "5");
+  EXPECT_FALSE(fs::exists(folder_)) << "only the stand-in was written to";
+}
+
+TEST_F(ConfigTest, AWriterThreadsFailureLeavesTheChangePendingForTheNextFlush) {
+  heldwriter disk;
+  disk.errors = {EIO};
+  std::atomic<int> wakes = 0;
+  config c = load();
+  ASSERT_TRUE(c.writeinbackground([&] { ++wakes; }, disk.fn()));
+  int scheduled = 0;
+  c.setflushsoon([&] { ++scheduled; });
+  const auto collected = [&](int count) {
+    for (int i = 0; i < 20000 && wakes < count; ++i) usleep(1000);
+    c.collect();
+    return wakes >= count;
+  };
+
+  c.putint("keyboard", 1);
+  EXPECT_TRUE(c.flush());
+  ASSERT_TRUE(collected(1));
+  EXPECT_TRUE(c.pending());
+  EXPECT_EQ(c.rewrites(), 0);
+
+  c.putbool("jog", true);
+  EXPECT_EQ(scheduled, 2) << "the next change asks again";
+  EXPECT_TRUE(c.flush());
+  ASSERT_TRUE(collected(2));
+  EXPECT_FALSE(c.pending());
+  EXPECT_EQ(c.rewrites(), 1);
+  ASSERT_EQ(disk.written().size(), 2u);
+  EXPECT_EQ(valuein(disk.written()[1], "keyboard"), "1");
+  EXPECT_EQ(valuein(disk.written()[1], "jog"), "true");
+}
+
+// The writer thread writes the bytes the caller's thread would, through a link to the file.
+TEST_F(ConfigTest, AWriterThreadWritesTheSameFileThroughALink) {
+  const auto changes = [](config& c) {
+    c.putint("keyboard", 3);
+    c.putconfig("serport0", "ttyUSB0");
+    c.putwindowpoz(WindowPoz{-5, 40}, "macrow");
+  };
+  {
+    config c = load();
+    changes(c);
+  }
+  const std::string expected = readFile();
+  const fs::path dotfiles = root_ / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::remove(file());
+  fs::create_symlink(dotfiles / "kx90.ini", file());
+  {
+    config c = load();
+    ASSERT_TRUE(c.writeinbackground([] {}));
+    changes(c);
+    EXPECT_TRUE(c.sync());
+  }
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_EQ(readFile(), expected);
+  EXPECT_EQ(std::vector<std::string>{"KX-90.ini"}, folderEntries());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), {}), 1) << "no temporary left";
 }
 
 }  // namespace
