@@ -60,7 +60,7 @@ class config {
   // caller waits for the disk. wake is called on that thread after each write
   // and must see that collect runs on the store's own thread soon. write
   // replaces the real writing (tests). False when no thread could be
-  // started: the file is then written on the caller's thread as before.
+  // started: the file is then written on the caller's thread, as without one.
   bool writeinbackground(std::function<void()> wake, settingswriter::writefn write = {});
   // Takes in what the writer thread has done: a failed write of the newest
   // snapshot leaves its change pending, as a failed flush does.
