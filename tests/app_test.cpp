@@ -160,7 +160,8 @@ TEST_F(AppTest, ChoosingAModelInThePreferencesLaysOutAndStoresIt) {
   start();
   program->preferences().rb1(1)->click();
   EXPECT_EQ(program->mainwindow().windowTitle(), "MQ-90usb");
-  QCoreApplication::processEvents();  // the settings are written on the next turn
+  // The settings are handed to their writer on the next turn and reach the file soon after.
+  EXPECT_TRUE(testing::waitfor([&] { return !program->settings().pending(); }));
   std::ifstream ini(folder.path() / "KX-90.ini");
   std::string text((std::istreambuf_iterator<char>(ini)), {});
   EXPECT_NE(text.find("keyboard\n1\n"), std::string::npos);
@@ -264,7 +265,7 @@ TEST_F(AppFileTest, LoadGivesTheKeysTheirCodesAndSwitchesTheModel) {
   EXPECT_EQ(panel.macrokey(4)->caption, "Macro?");
   EXPECT_TRUE(boxes.texts.empty());  // the model was already chosen
   EXPECT_EQ(dialogs.opened.at(0).title, "Select a KX-90 file");
-  QCoreApplication::processEvents();
+  EXPECT_TRUE(testing::waitfor([&] { return !program->settings().pending(); }));
   EXPECT_NE(contents(folder.path() / "KX-90.ini").find("macrokey3\n17\n"), std::string::npos);
 
   dialogs.answers = {folder.path() / "other.kxk"};
@@ -284,8 +285,9 @@ TEST_F(AppFileTest, LoadGivesTheKeysTheirCodesAndSwitchesTheModel) {
   EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
-// However many keys a file gives their codes, the settings file is written once, on the next
-// turn of the event loop; a change still pending is written on quitting and when the program ends.
+// However many keys a file gives their codes, the settings file is written once, handed to its
+// writer on the next turn of the event loop; a change still pending is written on quitting and
+// when the program ends.
 TEST_F(AppFileTest, ALoadedKeyFileReachesTheSettingsFileInOneWrite) {
   start("keyboard\n1\n");
   QCoreApplication::processEvents();
@@ -300,6 +302,7 @@ TEST_F(AppFileTest, ALoadedKeyFileReachesTheSettingsFileInOneWrite) {
   };
 
   config& settings = program->settings();
+  EXPECT_TRUE(testing::waitfor([&] { return !settings.pending(); }));  // the start's changes
   const int before = settings.rewrites();
   dialogs.answers = {folder.path() / "forty.kxk"};
   program->FileLoad_Action();
@@ -307,6 +310,7 @@ TEST_F(AppFileTest, ALoadedKeyFileReachesTheSettingsFileInOneWrite) {
   EXPECT_EQ(settings.rewrites(), before);
   EXPECT_EQ(stored(39), 0);
   QCoreApplication::processEvents();
+  EXPECT_TRUE(testing::waitfor([&] { return !settings.pending(); }));
   EXPECT_EQ(settings.rewrites(), before + 1);
   for (int k = 0; k < 40; ++k) EXPECT_EQ(stored(k), k + 1) << k;
 

@@ -1,6 +1,7 @@
 // Tests of the settings store against real files in a private temporary folder.
 #include "settings/config.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,11 +10,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "settings/atomicfile.h"
 
 namespace fs = std::filesystem;
 using kx90::config;
@@ -62,15 +69,18 @@ class ConfigTest : public ::testing::Test {
     return names;
   }
 
-  config load() {
-    config c(folder_);
-    c.initconfig("KX-90");
-    return c;
-  }
+  config load() { return config(folder_, "KX-90"); }
 
   fs::path root_;
   fs::path folder_;
 };
+
+// Makes path (a link itself, not what it names) look last written an hour ago.
+void hourago(const fs::path& path) {
+  const struct timespec past = {::time(nullptr) - 3600, 0};
+  const struct timespec times[2] = {past, past};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
 
 // n lines "k0", "v0", "k1", "v1", ... each ended by LF.
 std::string pairLines(int n) {
@@ -432,45 +442,88 @@ TEST_F(ConfigTest, ALinkedFileIsReplacedThroughTheLink) {
   }
 }
 
-TEST_F(ConfigTest, OpeningRemovesOnlyTheStoresOwnLeftoverTemporaries) {
+// Only a temporary of the store's own form, regular, this user's and old enough to be no other
+// running copy's is removed; a user's files beside the settings file stay whatever their names.
+TEST_F(ConfigTest, OpeningRemovesOnlyTheStoresOwnOldLeftoverTemporaries) {
   writeFile("keyboard\n2\n");
-  const fs::path dotfiles = root_ / "dotfiles";
-  fs::create_directories(dotfiles);
+  enum Kind { kFile, kFresh, kOtherUser, kFolder, kLink };
   struct Case {
     fs::path path;
+    Kind kind;
     bool removed;
   };
-  const std::vector<Case> cases = {
-      {folder_ / "KX-90.ini.a1B2c3", true},   {folder_ / "KX-90.ini.ZZZZZZ", true},
-      {folder_ / "KX-90.ini.a1B2c", false},    // five letters
-      {folder_ / "KX-90.ini.a1B2c3d", false},  // seven
-      {folder_ / "KX-90.ini.a1-2c3", false},  {folder_ / "KX-90.ini.bak", false},
-      {folder_ / "kx-90.ini.a1B2c3", false},  {folder_ / "other.ini.a1B2c3", false},
-      {root_ / "KX-90.ini.a1B2c3", false},  // not beside the settings file
+  const std::string own = ".KX-90.ini.kx90tmp-";
+  std::vector<Case> cases = {
+      {folder_ / (own + "a1B2c3"), kFile, true},
+      {folder_ / (own + "ZZZZZZ"), kFile, true},
+      {folder_ / "KX-90.ini.backup", kFile, false},
+      {folder_ / "KX-90.ini.orig01", kFile, false},  // the form a user's file may well have
+      {folder_ / "KX-90.ini.a1B2c3", kFile, false},
+      {folder_ / (own + "a1B2c"), kFile, false},    // five characters
+      {folder_ / (own + "a1B2c3d"), kFile, false},  // seven
+      {folder_ / (own + "a1-2c3"), kFile, false},
+      {folder_ / "KX-90.ini.kx90tmp-a1B2c3", kFile, false},  // not hidden
+      {folder_ / ".kx-90.ini.kx90tmp-a1B2c3", kFile, false},
+      {folder_ / ".other.ini.kx90tmp-a1B2c3", kFile, false},
+      {root_ / (own + "a1B2c3"), kFile, false},  // not beside the settings file
+      {folder_ / (own + "Fresh1"), kFresh, false},
+      {folder_ / (own + "Other1"), kOtherUser, false},
+      {folder_ / (own + "Folder"), kFolder, false},
+      {folder_ / (own + "Link99"), kLink, false},
   };
-  for (const Case& c : cases) std::ofstream(c.path) << "keyboard\n9\n";
-  fs::create_directory(folder_ / "KX-90.ini.Folder");
-  fs::create_symlink(root_ / "KX-90.ini.a1B2c3", folder_ / "KX-90.ini.Link99");
+  for (const Case& c : cases) {
+    if (c.kind == kFolder) {
+      fs::create_directory(c.path);
+    } else if (c.kind == kLink) {
+      fs::create_symlink(root_ / (own + "a1B2c3"), c.path);
+    } else {
+      std::ofstream(c.path) << "keyboard\n9\n";
+    }
+    if (c.kind != kFresh) hourago(c.path);
+  }
+  // Only root can give a file away; elsewhere that case cannot be set up.
+  const fs::path other = folder_ / (own + "Other1");
+  if (::lchown(other.c_str(), 65534, 65534) != 0) {
+    fs::remove(other);
+    std::erase_if(cases, [](const Case& c) { return c.kind == kOtherUser; });
+  }
 
   config c = load();
   EXPECT_EQ(c.getint("keyboard"), 2);
-  for (const Case& k : cases) EXPECT_EQ(fs::exists(k.path), !k.removed) << k.path;
-  EXPECT_TRUE(fs::is_directory(folder_ / "KX-90.ini.Folder"));
-  EXPECT_TRUE(fs::is_symlink(folder_ / "KX-90.ini.Link99"));
+  for (const Case& k : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(k.path)), !k.removed) << k.path;
 
   // Through a link the temporaries stand beside the file it names.
+  const fs::path dotfiles = root_ / "dotfiles";
+  fs::create_directories(dotfiles);
   std::ofstream(dotfiles / "kx90.ini") << "keyboard\n4\n";
-  std::ofstream(dotfiles / "kx90.ini.Q1w2E3") << "keyboard\n9\n";
-  std::ofstream(dotfiles / "notes.Q1w2E3") << "x";
+  std::ofstream(dotfiles / ".kx90.ini.kx90tmp-Q1w2E3") << "keyboard\n9\n";
+  std::ofstream(dotfiles / ".notes.kx90tmp-Q1w2E3") << "x";
+  hourago(dotfiles / ".kx90.ini.kx90tmp-Q1w2E3");
+  hourago(dotfiles / ".notes.kx90tmp-Q1w2E3");
   fs::remove(file());
   fs::create_symlink(dotfiles / "kx90.ini", file());
   EXPECT_EQ(load().getint("keyboard"), 4);
-  EXPECT_FALSE(fs::exists(dotfiles / "kx90.ini.Q1w2E3"));
-  EXPECT_TRUE(fs::exists(dotfiles / "notes.Q1w2E3"));
+  EXPECT_FALSE(fs::exists(dotfiles / ".kx90.ini.kx90tmp-Q1w2E3"));
+  EXPECT_TRUE(fs::exists(dotfiles / ".notes.kx90tmp-Q1w2E3"));
+}
+
+// The temporary a real replace writes through has the form that the clean-up recognises.
+TEST_F(ConfigTest, AReplacesTemporaryHasTheRecognisedForm) {
+  fs::create_directories(folder_);
+  std::vector<std::string> during;
+  const int error = kx90::atomicfile::replacewith(file(), [&](const kx90::atomicfile::sink& put) {
+    during = folderEntries();
+    return put("keyboard\n1\n");
+  });
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_TRUE(kx90::atomicfile::istemporary(during[0], "KX-90.ini")) << during[0];
+  EXPECT_EQ(std::vector<std::string>{"KX-90.ini"}, folderEntries());
 }
 
 // A process killed at any moment of a save leaves the old file or the new one, and whatever
-// temporary it left is gone once the store opens again.
+// temporary it left has the store's form and is gone once the store opens again after a while.
 TEST_F(ConfigTest, AKilledSaveLeavesAWholeFileAndNoTemporaryOnceReopened) {
   for (int round = 0; round < 10; ++round) {
     const pid_t child = fork();
@@ -486,6 +539,11 @@ TEST_F(ConfigTest, AKilledSaveLeavesAWholeFileAndNoTemporaryOnceReopened) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
+    for (const std::string& name : folderEntries()) {
+      if (name == "KX-90.ini") continue;
+      EXPECT_TRUE(kx90::atomicfile::istemporary(name, "KX-90.ini")) << name;
+      hourago(folder_ / name);
+    }
     config c = load();
     EXPECT_EQ(c.getstring("basefont").size(), 20000u);
     EXPECT_EQ(std::vector<std::string>{"KX-90.ini"}, folderEntries());
@@ -533,6 +591,148 @@ TEST_F(ConfigTest, AFailedFlushStaysPendingForTheNextOne) {
   again.initconfig("KX-90");
   EXPECT_EQ(again.getint("keyboard"), 1);
   EXPECT_EQ(again.getint("jog"), 1);
+}
+
+// A stand-in for the disk that records what it is asked to write and, while held, does not
+// finish; errors lists what the first writes return.
+struct heldwriter {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  int started = 0;
+  std::vector<std::string> texts;
+  std::vector<int> errors;
+
+  int write(const std::string& text) {
+    std::unique_lock lock(mutex);
+    ++started;
+    changed.notify_all();
+    changed.wait(lock, [this] { return !held; });
+    texts.push_back(text);
+    const int error = errors.empty() ? 0 : errors.front();
+    if (!errors.empty()) errors.erase(errors.begin());
+    return error;
+  }
+  void release() {
+    const std::lock_guard lock(mutex);
+    held = false;
+    changed.notify_all();
+  }
+  bool waitstarted(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return started >= count; });
+  }
+  std::vector<std::string> written() {
+    const std::lock_guard lock(mutex);
+    return texts;
+  }
+  kx90::settingswriter::writefn fn() {
+    return [this](const fs::path&, const std::string& text) { return write(text); };
+  }
+};
+
+// The value stored under key in a written file's text.
+std::string valuein(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line != key) continue;
+    std::getline(in, line);
+    return line;
+  }
+  return "(missing)";
+}
+
+TEST_F(ConfigTest, AWriterThreadNeverHoldsTheCallerAndWritesTheNewestSnapshotLast) {
+  heldwriter disk;
+  disk.held = true;
+  {
+    config c = load();
+    ASSERT_TRUE(c.writeinbackground([] {}, disk.fn()));
+    c.putint("keyboard", 1);
+    ASSERT_TRUE(disk.waitstarted(1));
+    // The disk is stuck in the first write; changes and flushes still return at once.
+    for (int32_t v : {2, 3, 4}) {
+      c.putint("keyboard", v);
+      EXPECT_TRUE(c.flush());
+    }
+    EXPECT_EQ(c.getint("keyboard"), 4);
+    EXPECT_TRUE(disk.written().empty()) << "the caller did not wait for the disk";
+    EXPECT_TRUE(c.pending());
+    EXPECT_EQ(c.rewrites(), 0);
+
+    disk.release();
+    EXPECT_TRUE(c.sync());
+    EXPECT_FALSE(c.pending());
+    EXPECT_EQ(c.rewrites(), 2);
+    const std::vector<std::string> texts = disk.written();
+    ASSERT_EQ(texts.size(), 2u) << "snapshots 2 and 3 were superseded";
+    EXPECT_EQ(valuein(texts[0], "keyboard"), "1");
+    EXPECT_EQ(valuein(texts[1], "keyboard"), "4");
+
+    c.putint("keyboard", 5);
+  }  // the store goes with a write under way: it lands first
+  ASSERT_EQ(disk.written().size(), 3u);
+  EXPECT_EQ(valuein(disk.written().back(), "keyboard"), "5");
+  EXPECT_FALSE(fs::exists(folder_)) << "only the stand-in was written to";
+}
+
+TEST_F(ConfigTest, AWriterThreadsFailureLeavesTheChangePendingForTheNextFlush) {
+  heldwriter disk;
+  disk.errors = {EIO};
+  std::atomic<int> wakes = 0;
+  config c = load();
+  ASSERT_TRUE(c.writeinbackground([&] { ++wakes; }, disk.fn()));
+  int scheduled = 0;
+  c.setflushsoon([&] { ++scheduled; });
+  const auto collected = [&](int count) {
+    for (int i = 0; i < 20000 && wakes < count; ++i) usleep(1000);
+    c.collect();
+    return wakes >= count;
+  };
+
+  c.putint("keyboard", 1);
+  EXPECT_TRUE(c.flush());
+  ASSERT_TRUE(collected(1));
+  EXPECT_TRUE(c.pending());
+  EXPECT_EQ(c.rewrites(), 0);
+
+  c.putbool("jog", true);
+  EXPECT_EQ(scheduled, 2) << "the next change asks again";
+  EXPECT_TRUE(c.flush());
+  ASSERT_TRUE(collected(2));
+  EXPECT_FALSE(c.pending());
+  EXPECT_EQ(c.rewrites(), 1);
+  ASSERT_EQ(disk.written().size(), 2u);
+  EXPECT_EQ(valuein(disk.written()[1], "keyboard"), "1");
+  EXPECT_EQ(valuein(disk.written()[1], "jog"), "true");
+}
+
+// The writer thread writes the bytes the caller's thread would, through a link to the file.
+TEST_F(ConfigTest, AWriterThreadWritesTheSameFileThroughALink) {
+  const auto changes = [](config& c) {
+    c.putint("keyboard", 3);
+    c.putconfig("serport0", "ttyUSB0");
+    c.putwindowpoz(WindowPoz{-5, 40}, "macrow");
+  };
+  {
+    config c = load();
+    changes(c);
+  }
+  const std::string expected = readFile();
+  const fs::path dotfiles = root_ / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::remove(file());
+  fs::create_symlink(dotfiles / "kx90.ini", file());
+  {
+    config c = load();
+    ASSERT_TRUE(c.writeinbackground([] {}));
+    changes(c);
+    EXPECT_TRUE(c.sync());
+  }
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_EQ(readFile(), expected);
+  EXPECT_EQ(std::vector<std::string>{"KX-90.ini"}, folderEntries());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), {}), 1) << "no temporary left";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kTempLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kTempSuffix = 6;
+constexpr std::string_view kTempMarker = ".kx90tmp-";
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
 
@@ -36,6 +37,23 @@ bool writeall(int fd, std::string_view data) {
   return true;
 }
 
+fs::path folderof(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// What a temporary's name starts with, for a target named name.
+std::string temporaryprefix(std::string_view name) {
+  std::string prefix = ".";
+  prefix += name;
+  prefix += kTempMarker;
+  return prefix;
+}
+
+bool isold(const struct stat& st, std::chrono::seconds minage) {
+  const auto written = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+  return std::chrono::system_clock::now() - written >= minage;
+}
+
 // A new file beside target under a name nobody else uses; created with mode
 // 0666 so that the user's umask decides, as for any file the program makes.
 int createtemporary(const fs::path& target, std::string& temp) {
@@ -43,17 +61,13 @@ int createtemporary(const fs::path& target, std::string& temp) {
   std::mt19937 pick(seed());
   std::uniform_int_distribution<size_t> letter(0, kTempLetters.size() - 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = target.string() + ".";
+    temp = (folderof(target) / temporaryprefix(target.filename().string())).string();
     for (size_t i = 0; i < kTempSuffix; ++i) temp += kTempLetters[letter(pick)];
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
-}
-
-fs::path folderof(const fs::path& file) {
-  return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
 // Makes a rename in folder durable; the file is complete either way, so a
@@ -108,14 +122,15 @@ int replacewith(const fs::path& file, const std::function<bool(const sink&)>& wr
 }
 
 bool istemporary(std::string_view name, std::string_view target) {
-  if (name.size() != target.size() + 1 + kTempSuffix) return false;
-  if (name.substr(0, target.size()) != target || name[target.size()] != '.') return false;
-  const std::string_view suffix = name.substr(target.size() + 1);
+  const std::string prefix = temporaryprefix(target);
+  if (target.empty() || name.size() != prefix.size() + kTempSuffix) return false;
+  if (!name.starts_with(prefix)) return false;
+  const std::string_view suffix = name.substr(prefix.size());
   return std::all_of(suffix.begin(), suffix.end(),
                      [](char c) { return kTempLetters.find(c) != std::string_view::npos; });
 }
 
-int removeleftovers(const fs::path& file) {
+int removeleftovers(const fs::path& file, std::chrono::seconds minage) {
   const std::string target = file.filename().string();
   if (target.empty()) return 0;
   std::error_code error;
@@ -130,6 +145,7 @@ int removeleftovers(const fs::path& file) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
       continue;
+    if (!isold(st, minage)) continue;
     removed += ::unlink(path.c_str()) == 0;
   }
   return removed;

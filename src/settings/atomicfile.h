@@ -2,6 +2,7 @@
 // disk or a killed process leaves the old file or the new one, never a mix.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -27,12 +28,18 @@ using sink = std::function<bool(std::string_view piece)>;
 // failed.
 int replacewith(const std::filesystem::path& file, const std::function<bool(const sink&)>& write);
 
-// Whether name is one of replace's temporaries for a file named target:
-// target, a dot and six letters or digits.
+// Whether name is one of replace's temporaries for a file named target: a
+// dot, target, ".kx90tmp-" and six letters or digits. Hidden and marked, so
+// that no file a user keeps beside the target ("KX-90.ini.backup") has it.
 bool istemporary(std::string_view name, std::string_view target);
 
-// Removes the regular files of this user that a replace of file killed
-// half-way left behind it; returns how many went.
-int removeleftovers(const std::filesystem::path& file);
+// How old a temporary must be before it counts as left behind: younger, it may
+// belong to another running copy that is still writing (or syncing) it.
+inline constexpr std::chrono::seconds kLeftoverAge{60};
+
+// Removes the temporaries that a replace of file killed half-way left beside
+// it: regular files of this user, last written at least minage ago. Returns
+// how many went.
+int removeleftovers(const std::filesystem::path& file, std::chrono::seconds minage = kLeftoverAge);
 
 }  // namespace kx90::atomicfile

@@ -107,23 +107,41 @@ bool readTable(const std::filesystem::path& file, Table& table) {
   return ok;
 }
 
+// The whole file's writing, on whichever thread does it: the folder first, then the file.
+int writefile(const std::filesystem::path& file, const std::string& text) {
+  if (file.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return error.value() != 0 ? error.value() : EIO;
+  }
+  return atomicfile::replace(file, text);
+}
+
 }  // namespace
 
 config::config(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
+config::config(std::filesystem::path folder, const std::string& base) : config(std::move(folder)) {
+  initconfig(base);
+}
+
 config::~config() {
   // Nothing may escape a destructor; a change that cannot be written now is lost either way.
   try {
-    flush();
+    sync();
   } catch (...) {
   }
 }
 
 void config::initconfig(const std::string& base) {
+  // A write still under way would land after the file has been read.
+  if (writer_) writer_->wait();
+  collect();
   filename_ = folder_ / (base + ".ini");
   parray_ = {};
   cfound_ = false;
-  pending_ = false;
+  dirty_ = false;
+  landed_ = submitted_;
   // A save that was killed half-way leaves its complete temporary behind, beside the file it
   // would have replaced (the link's target when the settings file is a link).
   atomicfile::removeleftovers(filename_);
@@ -173,7 +191,7 @@ void config::setflushsoon(std::function<void()> flushsoon) {
 }
 
 void config::changed() {
-  pending_ = true;
+  dirty_ = true;
   if (!flushsoon_) {
     flush();
   } else if (!scheduled_) {
@@ -184,15 +202,47 @@ void config::changed() {
 
 bool config::flush() {
   scheduled_ = false;
-  return !pending_ || saveconfig();
-}
-
-void config::putconfig(const std::string& key, int32_t value) {
-  putconfig(key, std::to_string(value));
-}
-
-bool config::saveconfig() {
+  if (!dirty_) return true;
   if (filename_.empty()) return false;
+  if (!writer_) return writenow();
+  handoff();
+  return true;
+}
+
+bool config::sync() {
+  const bool written = flush();
+  if (!writer_) return written;
+  writer_->wait();
+  collect();
+  return !pending();
+}
+
+bool config::writeinbackground(std::function<void()> wake, settingswriter::writefn write) {
+  if (writer_) return true;
+  try {
+    writer_ =
+        std::make_unique<settingswriter>(write ? std::move(write) : writefile, std::move(wake));
+  } catch (const std::exception&) {
+    return false;  // no thread to be had: the caller's thread writes, as without one
+  }
+  return true;
+}
+
+void config::collect() {
+  if (!writer_) return;
+  const settingswriter::outcome done = writer_->done();
+  rewrites_ += done.writes - collectedwrites_;
+  collectedwrites_ = done.writes;
+  if (done.generation <= landed_) return;
+  if (done.error == 0) {
+    landed_ = done.generation;
+  } else if (done.generation == submitted_) {
+    // The newest snapshot did not land; older ones failing matters not, a newer one replaces them.
+    dirty_ = true;
+  }
+}
+
+std::string config::text() const {
   std::string text;
   size_t size = parray_.size();
   for (const std::string& element : parray_) size += element.size();
@@ -201,16 +251,29 @@ bool config::saveconfig() {
     text += element;
     text += '\n';
   }
+  return text;
+}
 
-  if (filename_.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::create_directories(filename_.parent_path(), error);
-    if (error) return false;
-  }
-  if (atomicfile::replace(filename_, text) != 0) return false;
-  pending_ = false;
+bool config::writenow() {
+  if (writefile(filename_, text()) != 0) return false;
+  dirty_ = false;
   ++rewrites_;
   return true;
+}
+
+void config::handoff() {
+  writer_->submit(filename_, text(), ++submitted_);
+  dirty_ = false;
+}
+
+void config::putconfig(const std::string& key, int32_t value) {
+  putconfig(key, std::to_string(value));
+}
+
+bool config::saveconfig() {
+  if (filename_.empty()) return false;
+  dirty_ = true;
+  return sync();
 }
 
 bool config::getbool(const std::string& key) {

@@ -43,10 +43,16 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       chooser_(serial_, settings_, q9serial1_),
       programfolder_(std::move(platform.programfolder)) {
   application_.setmessageboxes(&boxes_);
-  // A burst of changes (a key table read, a key file loaded) costs one write of the settings.
+  // A burst of changes (a key table read, a key file loaded) costs one write of the settings,
+  // made on a thread of its own: a slow disk must not stop the timer that paces the keyboard.
   const auto flush = [this] { settings_.flush(); };
   settings_.setflushsoon([this, flush] { QTimer::singleShot(0, &settingsflush_, flush); });
-  QObject::connect(&application_, &QCoreApplication::aboutToQuit, &settingsflush_, flush);
+  settings_.writeinbackground([this] {
+    QMetaObject::invokeMethod(
+        &settingsflush_, [this] { settings_.collect(); }, Qt::QueuedConnection);
+  });
+  QObject::connect(&application_, &QCoreApplication::aboutToQuit, &settingsflush_,
+                   [this] { eventguard([this] { settings_.sync(); }); });
 }
 
 // The windows go before the link and the protocol module: nothing may call

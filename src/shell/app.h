@@ -72,9 +72,11 @@ class app {
   void firststart();
 
   kxapp& application_;
-  config settings_;
-  // Holds the pending flush of the settings; it goes before them, and they write what is left.
+  // Carries the settings' flushes and their writer's news to the event thread. It outlives the
+  // settings, whose writer may still send news while they write what is left; undelivered, that
+  // goes with it.
   QObject settingsflush_;
+  config settings_;
   qtmessageboxes qtboxes_;
   qtfiledialogs qtdialogs_;
   qtscreens qtscreens_;
