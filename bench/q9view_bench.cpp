@@ -16,7 +16,7 @@
 #include <string>
 
 #include "link/parseq9.h"
-#include "link/q9view.h"
+#include "traffic/q9view.h"
 #include "settings/config.h"
 
 namespace kx90 {

@@ -17,7 +17,7 @@
 
 #include "prefs/firmware.h"
 #include "scratchfolder.h"
-#include "shell/panelcontroller.h"
+#include "panel/panelcontroller.h"
 #include "sim/q9emu.h"
 #include "support/fakes.h"
 #include "support/platformfakes.h"

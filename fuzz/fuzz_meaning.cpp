@@ -9,7 +9,7 @@
 #include <string>
 
 #include "link/q9meaning.h"
-#include "link/trafficrows.h"
+#include "traffic/trafficrows.h"
 
 namespace {
 

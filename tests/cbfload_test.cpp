@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 #include "support/fakes.h"
 
 namespace kx90 {

@@ -1,4 +1,4 @@
-#include "panel/cbkey.h"
+#include "widgets/cbkey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 
 #include <gtest/gtest.h>
 

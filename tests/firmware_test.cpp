@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "shell/panelcontroller.h"
+#include "panel/panelcontroller.h"
 #include "support/fakes.h"
 #include "support/platformfakes.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "link/q9sr.h"
-#include "shell/panelcontroller.h"
+#include "panel/panelcontroller.h"
 #include "support/fakes.h"
 
 namespace kx90 {

@@ -1,4 +1,4 @@
-#include "shell/panelcontroller.h"
+#include "panel/panelcontroller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "link/q9view.h"
+#include "traffic/q9view.h"
 
 #include <gtest/gtest.h>
 

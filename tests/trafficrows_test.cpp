@@ -1,4 +1,4 @@
-#include "link/trafficrows.h"
+#include "traffic/trafficrows.h"
 
 #include <gtest/gtest.h>
 

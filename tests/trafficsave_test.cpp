@@ -1,4 +1,4 @@
-#include "link/trafficsave.h"
+#include "traffic/trafficsave.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/traffictext.h"
+#include "traffic/traffictext.h"
 #include "support/fakes.h"
 #include "support/hex.h"
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 #include "settings/atomicfile.h"
-#include "settings/bytemark.h"
+#include "text/bytemark.h"
 
 namespace kx90::keyfile {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 
 namespace kx90 {
 

@@ -1,7 +1,7 @@
 // Dispatch rules for received frames.
 #include "link/parseq9.h"
 
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 
 namespace kx90 {
 

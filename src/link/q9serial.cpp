@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 
 namespace kx90 {
 

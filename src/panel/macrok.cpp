@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 #include "link/q9sr.h"
-#include "panel/drawing.h"
+#include "widgets/drawing.h"
 #include "platform/eventguard.h"
 #include "settings/config.h"
 

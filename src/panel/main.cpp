@@ -11,7 +11,7 @@
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
 #include "keys/macrow.h"
-#include "panel/drawing.h"
+#include "widgets/drawing.h"
 #include "prefs/prefw.h"
 #include "settings/config.h"
 #include "setup/configw.h"

@@ -13,7 +13,7 @@
 #include "panel/controlset.h"
 #include "panel/layouts.h"
 #include "panel/macrok.h"
-#include "shell/panelcontroller.h"
+#include "panel/panelcontroller.h"
 
 namespace kx90 {
 

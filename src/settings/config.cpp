@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "settings/atomicfile.h"
-#include "settings/bytemark.h"
+#include "text/bytemark.h"
 
 namespace kx90 {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "settings/bytemark.h"
+#include "text/bytemark.h"
 
 namespace kx90::cbfload {
 

@@ -8,8 +8,8 @@
 #include <QString>
 #include <algorithm>
 
-#include "panel/cbkey.h"
-#include "panel/drawing.h"
+#include "widgets/cbkey.h"
+#include "widgets/drawing.h"
 #include "platform/eventguard.h"
 #include "platform/messageboxes.h"
 

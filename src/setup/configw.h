@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/cbkey.h"
+#include "widgets/cbkey.h"
 #include "setup/cbmenu.h"
 #include "setup/setupvalues.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 
 namespace kx90::menulayout {
 namespace {

@@ -13,7 +13,7 @@
 #include "link/portselect.h"
 #include "link/q9serial.h"
 #include "link/q9sr.h"
-#include "link/q9view.h"
+#include "traffic/q9view.h"
 #include "panel/macrok.h"
 #include "panel/main.h"
 #include "platform/qtfiledialogs.h"

@@ -12,7 +12,7 @@
 #include "link/parseq9.h"
 #include "platform/messageboxes.h"
 #include "platform/serialservice.h"
-#include "shell/panelcontroller.h"
+#include "panel/panelcontroller.h"
 #include "support/hex.h"
 
 namespace kx90::testing {

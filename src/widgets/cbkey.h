@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "panel/drawing.h"
+#include "widgets/drawing.h"
 
 namespace kx90 {
 

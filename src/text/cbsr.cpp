@@ -1,5 +1,5 @@
 // Text helpers: the tab and blank splitters and the hex formatter.
-#include "keys/cbsr.h"
+#include "text/cbsr.h"
 
 namespace kx90::cbsr {
 

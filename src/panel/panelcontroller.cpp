@@ -1,6 +1,6 @@
 // The timer's transfer state machine, the LED and display mirroring and the
 // macro lock.
-#include "shell/panelcontroller.h"
+#include "panel/panelcontroller.h"
 
 namespace kx90 {
 

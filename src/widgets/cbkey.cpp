@@ -1,5 +1,5 @@
 // The caption key: off-screen drawing, the colour rule, the height rule and the press.
-#include "panel/cbkey.h"
+#include "widgets/cbkey.h"
 
 #include <QMouseEvent>
 #include <QPainter>

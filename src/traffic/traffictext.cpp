@@ -1,5 +1,5 @@
 // Texts of the traffic view.
-#include "link/traffictext.h"
+#include "traffic/traffictext.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // Traffic rows: frames kept as bytes with their times, formatted on demand.
-#include "link/trafficrows.h"
+#include "traffic/trafficrows.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "link/frame.h"
-#include "link/traffictext.h"
+#include "traffic/traffictext.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>

@@ -13,8 +13,8 @@
 
 #include "link/frame.h"
 #include "link/q9sr.h"
-#include "link/trafficrows.h"
-#include "panel/cbkey.h"
+#include "traffic/trafficrows.h"
+#include "widgets/cbkey.h"
 #include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
 

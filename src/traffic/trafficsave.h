@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "link/trafficrows.h"
+#include "traffic/trafficrows.h"
 
 namespace kx90 {
 

@@ -1,5 +1,5 @@
 // Drawing helpers shared by the custom-drawn controls.
-#include "panel/drawing.h"
+#include "widgets/drawing.h"
 
 #include <QFontDatabase>
 #include <QString>

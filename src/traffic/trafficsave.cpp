@@ -1,6 +1,6 @@
 // The traffic log file, streamed through a small buffer into a temporary
 // that replaces the target only once it is complete and on disk.
-#include "link/trafficsave.h"
+#include "traffic/trafficsave.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Traffic view: a one-column list without a heading over the traffic rows.
-#include "link/q9view.h"
+#include "traffic/q9view.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,8 +14,8 @@
 #include <ctime>
 #include <optional>
 
-#include "link/trafficsave.h"
-#include "link/traffictext.h"
+#include "traffic/trafficsave.h"
+#include "traffic/traffictext.h"
 #include "settings/config.h"
 
 namespace kx90 {
