@@ -33,7 +33,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(CREATE_LINK ${owner} ${root}/usr/share/doc/${name} SYMBOLIC)
 
   file(REMOVE ${package})
-  execute_process(COMMAND ${dpkgdeb} --root-owner-group --build ${root} ${package}
+  # gzip, as CPack compresses its packages: xz would take seconds more here.
+  execute_process(COMMAND ${dpkgdeb} --root-owner-group -Zgzip --build ${root} ${package}
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE ${root})
 endforeach()
