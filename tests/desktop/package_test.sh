@@ -42,7 +42,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log
   fail "cpack: $(cat "$scratch/cpack.log")"
 deb=$(echo "$scratch"/out/kx90_*.deb)
 ddeb=$(echo "$scratch"/out/kx90-dbgsym_*.ddeb)
-[ -f "$deb" ] && [ -f "$ddeb" ] || fail "no package made: $(ls "$scratch/out")"
+{ [ -f "$deb" ] && [ -f "$ddeb" ]; } || fail "no package made: $(ls "$scratch/out")"
 
 # Installed side by side into a dpkg root of its own, so the system's stays untouched.
 root=$scratch/root
