@@ -25,6 +25,11 @@ foreach(page kx90 q9sim)
   list(APPEND manpages ${source}.gz)
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${manpages})
+# Every route to an install or a package builds the programs, and only them
+# when the tests are not wanted: the pages come with either program, so none
+# is missing or out of date beside a program just built.
+add_dependencies(kx90 manpages)
+add_dependencies(q9sim manpages)
 
 install(TARGETS kx90 q9sim)
 install(FILES data/kx90.cbf DESTINATION ${CMAKE_INSTALL_DATADIR}/kx90)
@@ -62,7 +67,11 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kx90)
 set(CPACK_PACKAGE_VENDOR "the kx90 developers")
-set(CPACK_PACKAGE_CONTACT "the kx90 developers <kx90@example.org>")
+# The project has no address of its own: whoever builds the package for
+# others names themselves as its maintainer (-DKX90_PACKAGE_MAINTAINER=...).
+set(KX90_PACKAGE_MAINTAINER "the kx90 developers" CACHE STRING
+  "The Maintainer field of the Debian package: name <address>")
+set(CPACK_PACKAGE_CONTACT "${KX90_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mirror, program and update a control keyboard")
 set(CPACK_PACKAGE_DESCRIPTION [[kx90 works with hardware control keyboards attached through a USB-serial
 adapter. Its window mirrors the keyboard's keys, LEDs and display; it reads
@@ -71,11 +80,14 @@ downloads firmware. q9sim emulates the keyboard on a pseudo-terminal.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/kx90/kx90")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The panel draws its captions with DejaVu; Qt would fall back to another font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # Strips the binaries and puts their debug info into kx90-dbgsym.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_STRIP_FILES OFF)
+# CPack's -dbgsym package lists the staging folder's absolute paths in its
+# md5sums and keeps the programs' 0755 on the .debug files; this rebuilds it
+# as dpkg expects it.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/fixdbgsym.cmake)
 include(CPack)

@@ -13,3 +13,5 @@ execute_process(COMMAND ${objcopy} --only-keep-debug ${binary} ${debugfile} RESU
 if(failed)
   message(FATAL_ERROR "objcopy could not split the debug info of ${binary}")
 endif()
+# The copy keeps the program's 0755; debug info is data that nothing executes.
+file(CHMOD ${debugfile} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

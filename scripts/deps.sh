@@ -23,6 +23,9 @@ kx90_install() {
 
 # The panel draws its captions and display text with DejaVu fonts.
 KX90_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-dejavu-core"
-# The validators of the desktop entry, the metainfo and the manual pages, and
-# readelf for the stripped install.
-KX90_TEST_PACKAGES="$KX90_BUILD_PACKAGES libgtest-dev desktop-file-utils appstream man-db groff-base binutils"
+# The Debian package: its dependencies come from dpkg-shlibdeps, which CPack
+# points at the programs it recognises with `file`.
+KX90_PACKAGE_PACKAGES="$KX90_BUILD_PACKAGES dpkg-dev file"
+# The validators of the desktop entry, the metainfo and the manual pages,
+# readelf for the stripped install, and the package's tools for its route.
+KX90_TEST_PACKAGES="$KX90_PACKAGE_PACKAGES libgtest-dev desktop-file-utils appstream man-db groff-base binutils"

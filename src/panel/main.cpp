@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
@@ -24,10 +25,12 @@ QRect torect(const controlset::box& b) {
   return {b.left, b.top, b.width, b.height};
 }
 
-// A filled rectangle with a border drawn inside its bounds.
+// A filled rectangle with a border drawn inside its bounds. It covers every
+// pixel of its bounds, so a repaint of a display cell on it leaves the window
+// and the panel beneath it unpainted.
 class filledrect : public QWidget {
  public:
-  using QWidget::QWidget;
+  explicit filledrect(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
   uint32_t fill = controlset::kRectangleFill;
   int borderwidth = controlset::kRectangleBorder;
   bool dim = false;
@@ -102,7 +105,12 @@ void main::createcontrols() {
   rectangle_->hide();
   for (int c = 0; c < controlset::kCells; ++c) {
     auto* cell = new QLabel(QString::fromLatin1(controlset::celltexts()[c]), panel);
-    cell->setGeometry(torect(controlset::cells()[c]));
+    const QRect at = torect(controlset::cells()[c]);
+    // A label whose size may change asks its parent to lay out again on each
+    // new text, several times a second with a running time code; the cells
+    // sit where the layout puts them, so their size is fixed.
+    cell->move(at.topLeft());
+    cell->setFixedSize(at.size());
     cell->setFont(cellfont());
     cell->setTextFormat(Qt::PlainText);
     setcellcolour(cell, Qt::white);
@@ -320,7 +328,7 @@ void main::setcelltop(int c, int top) {
   cells_.at(c)->move(cells_.at(c)->x(), top);
 }
 void main::setcellwidth(int c, int width) {
-  cells_.at(c)->resize(width, cells_.at(c)->height());
+  cells_.at(c)->setFixedWidth(std::max(0, width));
 }
 void main::setcelltext(int c, const std::string& text) {
   cells_.at(c)->setText(QString::fromLatin1(text));

@@ -40,6 +40,7 @@ for program in kx90 q9sim; do
   debug=$prefix/lib/debug/.build-id/${id:0:2}/${id:2}.debug
   readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' ||
     fail "no debug info for $program at $debug"
+  [ "$(stat -c %a "$debug")" = 644 ] || fail "$debug has mode $(stat -c %a "$debug")"
 done
 "$prefix/bin/q9sim" --help >/dev/null || fail "installed q9sim does not run"
 
