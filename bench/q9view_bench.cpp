@@ -16,8 +16,8 @@
 #include <string>
 
 #include "link/parseq9.h"
-#include "traffic/q9view.h"
 #include "settings/config.h"
+#include "traffic/q9view.h"
 
 namespace kx90 {
 namespace {
@@ -97,7 +97,8 @@ int run(long rows, long perturn) {
   nobody panel;
   q9sr sr(link);
   q9view view(sr, settings);
-  sr.attachview(&view);
+  incoming road;
+  view.follow(sr.road(), road);
   paintcounter counter;
   view.q9list->viewport()->installEventFilter(&counter);
   view.show();
@@ -113,7 +114,7 @@ int run(long rows, long perturn) {
   for (long i = 0; i < rows;) {
     for (long k = 0; k < perturn && i < rows; ++k, ++i) {
       nextframe(f, static_cast<uint32_t>(i));
-      parseq9(sr, panel, f);
+      parseq9(sr, panel, f, [&](bool listed) { road.tell(arrival::verdict(listed, f)); });
     }
     QCoreApplication::processEvents();
   }
@@ -125,7 +126,7 @@ int run(long rows, long perturn) {
   QTableView& list = *view.q9list;
   const double onemore = onscreen(list, [&] {
     nextframe(f, 7);
-    parseq9(sr, panel, f);
+    parseq9(sr, panel, f, [&](bool listed) { road.tell(arrival::verdict(listed, f)); });
   });
   QScrollBar* bar = list.verticalScrollBar();
   const double tobottom = onscreen(list, [&] { list.scrollToBottom(); });
@@ -160,7 +161,6 @@ int run(long rows, long perturn) {
               savems, savedmib, aftersave);
   std::printf("Clear, painted         %.3f ms (resident %.1f MiB after)\n", cleared, after);
   std::printf("list painted           %d times while filling\n", painted);
-  sr.attachview(nullptr);
   std::filesystem::remove_all(folder);
   return listed == rows && saved ? 0 : 2;
 }

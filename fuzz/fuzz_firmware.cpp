@@ -15,9 +15,9 @@
 #include <fstream>
 #include <vector>
 
+#include "panel/panelcontroller.h"
 #include "prefs/firmware.h"
 #include "scratchfolder.h"
-#include "panel/panelcontroller.h"
 #include "sim/q9emu.h"
 #include "support/fakes.h"
 #include "support/platformfakes.h"
@@ -76,7 +76,6 @@ struct line : linkwriter {
 struct panel : testing::quietpanel {
   q9sr* sr = nullptr;
   bool test = false;
-  bool testf() const override { return test; }
   void write2kx90(int key) override { sr->Wrteeprom(1, key, key); }
 };
 
@@ -101,6 +100,7 @@ struct harness {
 
   harness() {
     host.sr = &sr;
+    controller.testf = [this] { return host.test; };
     controller.kmax = 25;
     sr.goodconfig = true;
     sr.uconfig[panelcontroller::kLockByte] = 1;

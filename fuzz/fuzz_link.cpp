@@ -25,21 +25,25 @@ struct harness : testing::linkparts {
   q9sr sr{writer};
   size_t framed = 0;
   size_t skipped = 0;
+  fanout<arrival>::subscription heard;
 
   harness() {
-    sr.attachview(&view);
+    view.follow(sr.road(), sr.showcyclic);
+    view.follow(link.arrivals);
     port.portnames();
     link.portopen(0);
-    link.parseinput = [this](framebuffer& f) {
-      const int n = framedatalength(f[0]);
-      uint8_t sum = 0;
-      for (int i = 0; i < n + 2; ++i) sum = static_cast<uint8_t>(sum + f[i]);
-      check(sum == f[n + 2]);
-      framed += n + 3;
-      parseq9(sr, keys, f);
-    };
-    // "EParse " and three characters per skipped byte.
-    link.debugerror = [this](const std::string& t) { skipped += (t.size() - 7) / 3; };
+    heard = testing::hear(
+        link.arrivals,
+        [this](const framebuffer& f) {
+          const int n = framedatalength(f[0]);
+          uint8_t sum = 0;
+          for (int i = 0; i < n + 2; ++i) sum = static_cast<uint8_t>(sum + f[i]);
+          check(sum == f[n + 2]);
+          framed += n + 3;
+          parseq9(sr, keys, f, view.verdict(link.arrivals, f));
+        },
+        // "EParse " and three characters per skipped byte.
+        [this](const std::string& t) { skipped += (t.size() - 7) / 3; });
   }
 
   void reset() {

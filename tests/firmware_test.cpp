@@ -366,8 +366,7 @@ TEST_F(FirmwareTest, TheDialogAndTheRowsNamingTheFile) {
   fw.kenabsw_Action();
   choose(b);
   EXPECT_EQ(fw.controls().Desc.size(), 4u);
-  recordingview view;
-  sr.attachview(&view);
+  fw.trafficshown = [] { return true; };
   fw.KReset_Action();
   fw.kenabsw_Action();
   choose(b);

@@ -47,7 +47,7 @@ struct LinkhealthTest : ::testing::Test {
   void tick(bool answer) {
     const size_t before = wire.frames.size();
     controller.Timer1_Action();
-    health.ticked(controller.tmode, controller.tindex, controller.kmax);
+    health.ticked(controller.transfer());
     shown.insert(health.transfertext());
     now += 50;
     if (!answer || wire.frames.size() == before) return;

@@ -14,6 +14,7 @@
 #include "link/q9sr.h"
 #include "panel/main.h"
 #include "settings/config.h"
+#include "shell/router.h"
 #include "support/fakes.h"
 #include "support/platformfakes.h"
 #include "support/qtwait.h"
@@ -165,6 +166,7 @@ struct EditingTest : MacrowTest {
   std::unique_ptr<q9serial> link;
   std::unique_ptr<q9sr> sr;
   std::unique_ptr<main> window;
+  std::unique_ptr<keyactions> actions;
 
   void SetUp() override {
     MacrowTest::SetUp();
@@ -174,7 +176,8 @@ struct EditingTest : MacrowTest {
     sr = std::make_unique<q9sr>(*link);
     window = std::make_unique<main>(*sr, settings, boxes);
     window->Timer1().stop();  // only the key's own frames go out
-    window->setwindows(nullptr, editor.get());
+    actions = std::make_unique<keyactions>(*window, *editor);
+    window->setkeyowner(actions.get());
     window->setmacros(*editor);
     window->openkeys();
     port.portnames();

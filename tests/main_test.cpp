@@ -21,6 +21,33 @@ box boxof(const QWidget* w) {
   return {w->x(), w->y(), w->width(), w->height()};
 }
 
+// What the application wires around the panel, as far as these tests need:
+// key clicks to the controller, reports to the controller and the keys.
+struct panelwiring : macrokowner, q9consumer {
+  main* panel = nullptr;
+  void action(macrok& k) override {
+    if (k.Name == "numbk") {
+      panel->controller().numbk_action(k.Index);
+    } else {
+      panel->controller().macrokey_action(k.Index);
+    }
+  }
+  bool Macrolocked() override { return panel->controller().Macrolocked(); }
+  std::optional<int32_t> openeditor(macrok&) override { return std::nullopt; }
+  void UpdLED() override { panel->controller().UpdLED(); }
+  bool lcddata(int line, const std::string& text) override {
+    return panel->controller().lcddata(line, text);
+  }
+  int macrokeycount() const override { return panel->macrokeycount(); }
+  void settag(int idx, int32_t code) override {
+    if (auto* k = panel->macrokey(idx)) k->settag(code);
+  }
+  void pcbrev(const std::string&) override {}
+  void corerev(const std::string&) override {}
+  void mainrev(const std::string&) override {}
+  void rxdatarq() override {}
+};
+
 struct MainTest : ::testing::Test {
   testing::tempfolder folder;
   config settings{folder.path()};
@@ -28,11 +55,17 @@ struct MainTest : ::testing::Test {
   testing::recordingboxes boxes;
   q9sr sr{link};
   std::unique_ptr<main> window;
+  panelwiring wiring;
 
   void SetUp() override {
     settings.initconfig("KX-90");
     window = std::make_unique<main>(sr, settings, boxes);
+    wire();
     window->openkeys();
+  }
+  void wire() {
+    wiring.panel = window.get();
+    window->setkeyowner(&wiring);
   }
 
   // Hidden widgets report isVisible() false, so compare the explicit state.
@@ -87,7 +120,7 @@ TEST_F(MainTest, IndicesBeyondTheArraysYieldNoControl) {
   for (int i : {-1, 40, 63, 1000}) EXPECT_EQ(window->macrokey(i), nullptr);
   for (int i : {-1, 24}) EXPECT_EQ(window->numbk(i), nullptr);
   EXPECT_EQ(window->Line1(10), nullptr);
-  window->settag(50, 7);  // a key record for a key the panel does not have
+  wiring.settag(50, 7);  // a key record for a key the panel does not have
   window->setlit(40, true);
   window->setline(12, "x");
 }
@@ -112,6 +145,7 @@ TEST_F(MainTest, TheSimulatedDisplayFillsEveryShownCellWithTextThatFits) {
   const std::vector<std::string> states = {"", "02 B8 3F 00 F9 01 B0 00 B1", "01 B0 01 B2"};
   for (int model = 0; model < 5; ++model) {
     window = std::make_unique<main>(sr, settings, boxes);
+    wire();
     window->Setkbd(model);
     sim::q9emu emu(model);
     framebuffer buffer{};
@@ -121,7 +155,7 @@ TEST_F(MainTest, TheSimulatedDisplayFillsEveryShownCellWithTextThatFits) {
         emu.receive(testing::hex("01 B9 01 BB"), now);
         for (const auto& read : emu.output(now)) {
           std::copy(read.begin(), read.end(), buffer.begin());
-          parseq9(sr, *window, buffer);
+          parseq9(sr, wiring, buffer, nullptr);
         }
       }
     };

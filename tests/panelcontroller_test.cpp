@@ -30,7 +30,6 @@ class fakehost : public panelhost {
   std::map<int, std::string> cells;
   std::string lkey;
 
-  bool testf() const override { return test; }
   int macrokeycount() const override { return keys; }
   void setlit(int key, bool on) override {
     EXPECT_TRUE(key >= 0 && key < keys) << key;
@@ -47,8 +46,6 @@ class fakehost : public panelhost {
     cells[cell] = text;
   }
   void setLkey(const std::string& caption) override { lkey = caption; }
-  bool setupvisible() const override { return visible; }
-  void Menuwrite() override { ++menuwrites; }
 
  private:
   q9sr& sr_;
@@ -77,6 +74,13 @@ struct PanelControllerTest : ::testing::Test {
   fakehost host{sr};
   recordingboxes boxes;
   panelcontroller pc{sr, host, boxes};
+
+  // The windows around the panel: the "Test" box and the setup window.
+  void SetUp() override {
+    pc.testf = [this] { return host.test; };
+    pc.setupvisible = [this] { return host.visible; };
+    pc.Menuwrite = [this] { ++host.menuwrites; };
+  }
 
   // The frames written by the next n ticks.
   std::vector<std::string> tick(int n) {

@@ -16,15 +16,16 @@ struct Parseq9Test : ::testing::Test {
   testing::recordingview view;
   testing::recordingconsumer keys;
   q9sr sr{link};
+  incoming road;
   framebuffer buffer{};
 
-  void SetUp() override { sr.attachview(&view); }
+  void SetUp() override { view.follow(road); }
 
   // Lays the frame over the buffer as the link does, keeping stale bytes.
   void dispatch(std::string_view text) {
     const auto bytes = hex(text);
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    parseq9(sr, keys, buffer);
+    parseq9(sr, keys, buffer, view.verdict(road, buffer));
   }
 };
 
@@ -149,7 +150,7 @@ TEST_F(Parseq9Test, ChunkRequestRunsAfterTheFrameIsListed) {
   consumer.view = &view;
   const auto bytes = hex("11 B0 01 C2");
   std::copy(bytes.begin(), bytes.end(), buffer.begin());
-  parseq9(sr, consumer, buffer);
+  parseq9(sr, consumer, buffer, view.verdict(road, buffer));
   EXPECT_EQ(view.rows, std::vector<std::string>{"Rx-11 B0 01 C2"});
   EXPECT_EQ(consumer.calls, std::vector<std::string>{"rxdatarq after 1"});
   dispatch("11 B0 02 C3");

@@ -10,10 +10,8 @@ namespace {
 struct PortselectTest : ::testing::Test, testing::linkparts {
   portselect chooser{port, settings, link};
   std::vector<std::string> names;
-
-  void SetUp() override {
-    link.newname = [this](const std::string& n) { names.push_back(n); };
-  }
+  fanout<std::string>::subscription named =
+      link.newname.listen([this](const std::string& n) { names.push_back(n); });
 };
 
 TEST_F(PortselectTest, RowsAreNoneThenThePorts) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "keys/keyfile.h"
 #include "panel/main.h"
 #include "support/fakes.h"
 #include "support/platformfakes.h"
@@ -42,9 +43,12 @@ struct PrefwTest : ::testing::Test {
     panel->move(mainat);
     panel->show();
     panel->Setkbd(settings.getint("keyboard"));
-    window = std::make_unique<prefw>(*panel, chooser, settings, boxes, dialogs, sr, link, screens);
-    panel->setprefs(window.get());
+    window = std::make_unique<prefw>(
+        *panel, [this](int model) { panel->Setkbd(model); }, chooser, settings, boxes, dialogs, sr,
+        link, screens);
     window->Event_Open();
+    // The "Test" box as the application hands it to the panel's controller.
+    panel->controller().testf = [this] { return window->testf(); };
     panel->controller().tmode = panelcontroller::kIdle;
   }
 
@@ -116,11 +120,19 @@ TEST_F(PrefwTest, ModelButtons) {
 
 TEST_F(PrefwTest, AKeyFileOfAnotherModelSaysSoAndSwitches) {
   open("keyboard\n0\n");
-  panel->setdialogs(dialogs);
-  window->loadkbdfile = [this] { panel->Fileload(); };
   const fs::path keys = folder.path() / "zn.kxk";
   std::ofstream(keys) << "key\t3\t17\nkbd\t4\n";
-  dialogs.answers.push_back(keys);
+  // The key file's loading, as the application does it: keys into the
+  // panel, the model through this window's model choice.
+  window->loadkbdfile = [&] {
+    struct sink : keyfile::keysink {
+      PrefwTest& t;
+      explicit sink(PrefwTest& test) : t(test) {}
+      void settag(int key, int32_t code) override { t.panel->macrokey(key)->settag(code); }
+      void Setkeyboard(int32_t model) override { t.window->Setkeyboard(model); }
+    } into(*this);
+    keyfile::load(keys, into);
+  };
   QTest::mouseClick(window->BevelButton1(), Qt::LeftButton);
   EXPECT_EQ(panel->macrokey(3)->tag, 17);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"Keyboard Change - Reload Keyboard"});
@@ -229,9 +241,9 @@ TEST_F(PrefwTest, FirmwareGroupShowsTheDownload) {
   QTest::mouseClick(window->kstart(), Qt::LeftButton);
   EXPECT_FALSE(window->pbar()->isHidden());
   EXPECT_EQ(window->pbar()->value(), 8);
-  panel->rxdatarq();  // the keyboard's request, as the dispatcher hands it on
+  window->rxdatarq();  // the keyboard's request, as the dispatcher hands it on
   EXPECT_EQ(window->pbar()->value(), 10);
-  panel->rxdatarq();
+  window->rxdatarq();
   EXPECT_EQ(sent(), (std::vector<std::string>{"09 B0 01 30 31 32 33 34 35 36 37 56",
                                               "03 B0 01 38 39 25", "01 B0 01 B2"}));
   EXPECT_TRUE(window->pbar()->isHidden());

@@ -16,13 +16,17 @@ struct Q9serialTest : ::testing::Test, testing::linkparts {
   std::vector<std::string> frames;
   std::vector<std::string> skips;
   std::vector<std::string> names;
+  fanout<arrival>::subscription heard;
+  fanout<std::string>::subscription named;
 
   void SetUp() override {
-    link.parseinput = [this](framebuffer& f) {
-      frames.push_back(tohex(std::span(f).first(framedatalength(f[0]) + 3)));
-    };
-    link.debugerror = [this](const std::string& t) { skips.push_back(t); };
-    link.newname = [this](const std::string& n) { names.push_back(n); };
+    heard = testing::hear(
+        link.arrivals,
+        [this](const framebuffer& f) {
+          frames.push_back(tohex(std::span(f).first(framedatalength(f[0]) + 3)));
+        },
+        [this](const std::string& t) { skips.push_back(t); });
+    named = link.newname.listen([this](const std::string& n) { names.push_back(n); });
   }
 };
 
@@ -47,10 +51,12 @@ TEST_F(Q9serialTest, CutsFramesFromReads) {
     testing::fakeserial p;
     q9serial l{p, settings, boxes};
     std::vector<std::string> got, skipped;
-    l.parseinput = [&](framebuffer& f) {
-      got.push_back(tohex(std::span(f).first(framedatalength(f[0]) + 3)));
-    };
-    l.debugerror = [&](const std::string& t) { skipped.push_back(t); };
+    const auto heardhere = testing::hear(
+        l.arrivals,
+        [&](const framebuffer& f) {
+          got.push_back(tohex(std::span(f).first(framedatalength(f[0]) + 3)));
+        },
+        [&](const std::string& t) { skipped.push_back(t); });
     for (const auto& r : c.reads) p.deliver(r);
     EXPECT_EQ(got, c.frames) << c.reads[0];
     EXPECT_EQ(skipped, c.skips) << c.reads[0];
@@ -94,11 +100,11 @@ TEST_F(Q9serialTest, LargeReadsLoseNoByte) {
 
 TEST_F(Q9serialTest, FailingHandlerMovesOnAndClearsTheGuard) {
   int calls = 0;
-  link.parseinput = [&](framebuffer& f) {
+  heard = testing::hear(link.arrivals, [&](const framebuffer& f) {
     ++calls;
     frames.push_back(tohex(std::span(f).first(3)));
     if (calls == 1) throw std::out_of_range("slice");
-  };
+  });
   EXPECT_THROW(port.deliver("00 B3 B3 00 B4 B4"), std::out_of_range);
   EXPECT_EQ(frames, (std::vector<std::string>{"00 B3 B3", "00 B4 B4"}));
   EXPECT_EQ(link.unread(), 0);
@@ -108,10 +114,10 @@ TEST_F(Q9serialTest, FailingHandlerMovesOnAndClearsTheGuard) {
 
 TEST_F(Q9serialTest, NestedNotificationIsDeferredNotLost) {
   int calls = 0;
-  link.parseinput = [&](framebuffer& f) {
+  heard = testing::hear(link.arrivals, [&](const framebuffer& f) {
     frames.push_back(tohex(std::span(f).first(3)));
     if (++calls == 1) port.deliver("00 B5 B5");  // as if a modal box ran the event loop
-  };
+  });
   port.deliver("00 B3 B3 00 B4 B4");
   EXPECT_EQ(frames, (std::vector<std::string>{"00 B3 B3", "00 B4 B4", "00 B5 B5"}));
 }
@@ -178,7 +184,9 @@ TEST_F(Q9serialTest, AnOpenFailureShowsTheFixedTextWithTheReason) {
 
 TEST_F(Q9serialTest, TryopenIsQuietAndReportsOnlySuccessAndLoss) {
   int losses = 0;
-  link.lost = [&] { ++losses; };
+  const auto lost = link.line.listen([&](q9serial::lineevent e) {
+    if (e == q9serial::lineevent::lost) ++losses;
+  });
   port.portnames();
   port.openresult = false;
   EXPECT_FALSE(link.tryopen(0));

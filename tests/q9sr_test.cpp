@@ -17,7 +17,7 @@ struct Q9srTest : ::testing::Test {
   recordingwriter link;
   recordingview view;
   q9sr sr{link};
-  void SetUp() override { sr.attachview(&view); }
+  void SetUp() override { view.follow(sr.road(), sr.showcyclic); }
 };
 
 TEST_F(Q9srTest, EveryBuilderSendsItsFrame) {

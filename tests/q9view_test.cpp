@@ -28,14 +28,14 @@ struct Q9viewTest : ::testing::Test {
   testing::recordingwriter link;
   testing::recordingconsumer consumer;
   q9sr sr{link};
+  incoming road;
   std::unique_ptr<q9view> view;
 
   void SetUp() override {
     settings.initconfig("KX-90");
     view = std::make_unique<q9view>(sr, settings);
-    sr.attachview(view.get());
+    view->follow(sr.road(), road);
   }
-  void TearDown() override { sr.attachview(nullptr); }
 
   // A frame received from the keyboard, with stale bytes after it in the buffer.
   void receive(std::string_view hextext) {
@@ -43,7 +43,8 @@ struct Q9viewTest : ::testing::Test {
     buffer.fill(0x77);
     const auto bytes = hex(hextext);
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    parseq9(sr, consumer, buffer);
+    parseq9(sr, consumer, buffer,
+            [&](bool listed) { road.tell(arrival::verdict(listed, buffer)); });
   }
   // The list's rows, top first, once the event loop has had its turn.
   std::vector<std::string> rows() {

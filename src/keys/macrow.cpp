@@ -49,11 +49,10 @@ macrow::macrow(config& settings, const screens& screenset, QWidget* parent)
   cancel_->setGeometry(448, 365, 60, 22);
   ok_->setDefault(true);
   cancel_->setAutoDefault(false);
-  connect(ok_, &QPushButton::clicked, this, [this] { eventguard([this] { OK_Action(); }); });
-  connect(cancel_, &QPushButton::clicked, this, [this] { Cancel_Action(); });
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { selectionchanged(); });
-  connect(list_, &QTreeWidget::itemDoubleClicked, this,
-          [this] { eventguard([this] { OK_Action(); }); });
+  connect(ok_, &QPushButton::clicked, this, guarded([this] { OK_Action(); }));
+  connect(cancel_, &QPushButton::clicked, this, guarded([this] { Cancel_Action(); }));
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, guarded([this] { selectionchanged(); }));
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, guarded([this] { OK_Action(); }));
   list_Open();
   selectionchanged();  // an empty list never gets a selection to enable "OK"
   Event_Open();

@@ -44,14 +44,4 @@ class linkwriter {
   virtual bool write(std::span<const uint8_t> bytes) = 0;
 };
 
-// The traffic view as the protocol code sees it; rows are offered only while
-// it is visible.
-class trafficlog {
- public:
-  virtual ~trafficlog() = default;
-  virtual bool isvisible() const = 0;
-  virtual void Disp_string(const frame& f) = 0;
-  virtual void Disp_array(const framebuffer& buffer, const std::string& prefix) = 0;
-};
-
 }  // namespace kx90

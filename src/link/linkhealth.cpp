@@ -7,12 +7,6 @@ namespace kx90 {
 
 namespace {
 
-// The panel controller's transfer modes.
-constexpr int32_t kWriteKeysMode = 1;
-constexpr int32_t kReadKeysMode = 2;
-constexpr int32_t kFirstConfigMode = 3;
-constexpr int32_t kLastConfigMode = 6;
-constexpr int kConfigRequests = 16;
 constexpr int kKeysPerReply = 8;
 
 constexpr int kKeyTableBlock = 1;
@@ -101,33 +95,18 @@ void linkhealth::received(const framebuffer& f) {
   countreply(f);
 }
 
-linkhealth::progress linkhealth::observe(int32_t tmode, int32_t tindex, int32_t kmax) {
-  progress p;
-  p.kmax = kmax;
-  if (tmode == kWriteKeysMode) {
-    p = {.kind = transfer::writekeys,
-         .sent = tindex,
-         .total = kmax + 1,
-         .kmax = kmax,
-         .endedat = std::nullopt};
-  } else if (tmode == kReadKeysMode) {
-    p = {.kind = transfer::readkeys,
-         .sent = tindex / kKeysPerReply,
-         .total = kmax / kKeysPerReply + 1,
-         .kmax = kmax,
-         .endedat = std::nullopt};
-  } else if (tmode >= kFirstConfigMode && tmode <= kLastConfigMode) {
-    p = {.kind = transfer::readconfig,
-         .sent = (tmode - kFirstConfigMode) * 4 + tindex,
-         .total = kConfigRequests,
-         .kmax = kmax,
-         .endedat = std::nullopt};
+// The revision request is a single request with a reply of its own; it is
+// not a transfer the status line follows.
+void linkhealth::ticked(const transferstate& now) {
+  progress seen;
+  if (now.what != transfer::none && now.what != transfer::revisions) {
+    seen = {.kind = now.what,
+            .sent = now.sent,
+            .total = now.total,
+            .kmax = now.keys - 1,
+            .endedat = std::nullopt};
   }
-  return p;
-}
-
-void linkhealth::ticked(int32_t tmode, int32_t tindex, int32_t kmax) {
-  follow(observe(tmode, tindex, kmax));
+  follow(seen);
 }
 
 // A transfer's last tick sends its last request and returns to idle in one

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "link/transfer.h"
 #include "platform/serialservice.h"
 
 namespace kx90 {
@@ -30,7 +31,7 @@ class linkhealth {
   static constexpr int64_t kBlockedMs = 2000;
 
   enum class keyboard { notconnected, answering, noanswer, lost, lineblocked };
-  enum class transfer { none, readkeys, writekeys, readconfig };
+  using transfer = transferstate::kind;
 
   explicit linkhealth(clock now) : now_(std::move(now)) {}
 
@@ -43,8 +44,8 @@ class linkhealth {
   void received(const framebuffer& f);
   // The line refuses what is written (true) or takes it again (false).
   void blocked(bool on);
-  // The panel's transfer state after each timer tick.
-  void ticked(int32_t tmode, int32_t tindex, int32_t kmax);
+  // The panel's transfer after each timer tick.
+  void ticked(const transferstate& now);
   // What became of a transfer that never ran or was cut short ("Write All
   // Keys: no port"); shown in the transfer's place until the next one runs.
   // A note that follows another one in the meantime is added to it.
@@ -77,7 +78,6 @@ class linkhealth {
     std::optional<int64_t> endedat;
   };
 
-  static progress observe(int32_t tmode, int32_t tindex, int32_t kmax);
   void follow(const progress& seen);
   void ended();
   std::string cutofftext() const;

@@ -118,11 +118,9 @@ rule apply(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
 
 }  // namespace
 
-void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
+void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdict& verdict) {
   const rule r = apply(sr, consumer, f);
-  if (r.echo) {
-    if (auto* view = sr.visibleview()) view->Disp_array(f, "Rx-");
-  }
+  if (verdict) verdict(r.echo);
   if (r.chunkrequest) consumer.rxdatarq();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/frame.h"
@@ -28,8 +29,13 @@ class q9consumer {
   virtual void rxdatarq() = 0;
 };
 
+// Whether the traffic view lists the frame, told once its payload is stored
+// and before a chunk request is answered, so the request is listed before
+// the chunk that answers it.
+using q9verdict = std::function<void(bool listed)>;
+
 // Throws std::out_of_range for a block slice that runs past a configuration
-// block; the values before it stay stored and the frame is not listed.
-void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f);
+// block; the values before it stay stored and no verdict is told.
+void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdict& verdict);
 
 }  // namespace kx90

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/fanout.h"
 #include "link/q9serial.h"
 #include "platform/serialservice.h"
 #include "settings/config.h"
@@ -49,16 +50,15 @@ class portselect {
   bool neverchosen() const;
 
   // Lets the widget that shows the chooser follow its rows and selection.
-  std::function<void()> changed;
+  struct change {};
+  fanout<change> changed;
 
  private:
   void Event_Change();
   void store();
   bool list();
   int findsaved() const;
-  void notify() const {
-    if (changed) changed();
-  }
+  void notify() const { changed.tell({}); }
 
   serialservice& ports_;
   config& settings_;

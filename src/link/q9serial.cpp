@@ -11,9 +11,7 @@ q9serial::q9serial(serialservice& port, config& settings, messageboxes& boxes)
     : port_(port), settings_(settings), boxes_(boxes) {
   port_.ondataavailable([this] { dataavailable(); });
   port_.onlost([this] { portlost(); });
-  port_.onblocked([this](bool on) {
-    if (blocked) blocked(on);
-  });
+  port_.onblocked([this](bool on) { line.tell(on ? lineevent::blocked : lineevent::moving); });
 }
 
 q9serial::~q9serial() {
@@ -29,12 +27,12 @@ void q9serial::init() {
 void q9serial::portopen(int index) {
   if (!openport(index) && index >= 0)
     boxes_.alertwith("Error opening Controller serial port", port_.openfailure());
-  if (newname) newname(portname);
+  newname.tell(portname);
 }
 
 bool q9serial::tryopen(int index) {
   if (!openport(index)) return false;
-  if (newname) newname(portname);
+  newname.tell(portname);
   return true;
 }
 
@@ -66,7 +64,7 @@ bool q9serial::write(std::span<const uint8_t> bytes) {
 void q9serial::portlost() {
   serialopen = false;
   portname = "None";
-  if (lost) lost();
+  line.tell(lineevent::lost);
 }
 
 void q9serial::dataavailable() {
@@ -79,7 +77,7 @@ void q9serial::dataavailable() {
   skipped_.clear();
   failure_ = nullptr;
   receiveguarded();
-  if (!skipped_.empty() && debugerror) debugerror("EParse " + skipped_);
+  if (!skipped_.empty()) arrivals.tell(arrival::skippedbytes(skipped_));
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
@@ -137,7 +135,7 @@ bool q9serial::cutone() {
   // if it fails, we still move past it and report the first failure once
   // the rest of the ring has been handled.
   try {
-    if (parseinput) parseinput(incmd);
+    arrivals.tell(arrival::of(arrival::kind::frame, incmd));
   } catch (...) {
     if (!failure_) failure_ = std::current_exception();
   }

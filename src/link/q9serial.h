@@ -10,6 +10,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "link/roads.h"
 #include "platform/messageboxes.h"
 #include "platform/serialservice.h"
 #include "settings/config.h"
@@ -39,15 +40,17 @@ class q9serial : public linkwriter {
 
   int unread() const { return static_cast<uint8_t>(inp - outp); }
 
-  // Notifications; each is raised only when set.
-  std::function<void(framebuffer&)> parseinput;
-  std::function<void(const std::string&)> newname;
-  std::function<void(const std::string&)> debugerror;
-  // The open port was closed under the program (adapter pulled, line hung up).
-  std::function<void()> lost;
-  // The line refuses what is written (true; the bytes wait in order) or
-  // takes it again (false).
-  std::function<void(bool)> blocked;
+  // What the link tells; anyone may listen.
+  // The incoming road: every good frame, every run of skipped bytes, and
+  // the dispatcher's verdict on each frame.
+  incoming arrivals;
+  // After every portopen, whether it opened or not: the new portname.
+  fanout<std::string> newname;
+  // The open port was closed under the program (adapter pulled, line hung
+  // up), or the line refuses what is written (the bytes wait in order), or
+  // takes it again.
+  enum class lineevent { lost, blocked, moving };
+  fanout<lineevent> line;
 
   framebuffer incmd{};
   uint8_t inp = 0;

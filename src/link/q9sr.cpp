@@ -22,12 +22,12 @@ frame build(uint8_t code, std::initializer_list<uint8_t> data) {
   return f;
 }
 
-const frame& enterdownload() {
+}  // namespace
+
+const frame& q9sr::enterdownload() {
   static const frame f = build(command::download, {0x00});
   return f;
 }
-
-}  // namespace
 
 void q9sr::appendsum(frame& f) {
   uint8_t sum = 0;
@@ -36,9 +36,7 @@ void q9sr::appendsum(frame& f) {
 }
 
 bool q9sr::q9write(const frame& f) {
-  const bool written = link_.write(f);
-  if (auto* view = visibleview()) view->Disp_string(f);
-  return written;
+  return out_.send(f);
 }
 
 void q9sr::sendnow(frame f) {
@@ -108,19 +106,12 @@ void q9sr::buildrq(bool suppresspoll) {
   if (!q9next.empty()) {
     const frame pending = std::move(q9next.front());
     q9next.pop_front();
-    const bool written = q9write(pending);
-    if (pending == enterdownload() && downloadsent) downloadsent(written);
+    q9write(pending);
     return;
   }
   if (suppresspoll) return;
   if (++rqcount >= 11) rqcount = 0;
-  const frame poll = build(command::poll, {low8(rqcount)});
-  // Polls are the bulk of the traffic; the view lists them only on request.
-  if (showcyclic) {
-    q9write(poll);
-  } else {
-    link_.write(poll);
-  }
+  out_.send(build(command::poll, {low8(rqcount)}), true);
 }
 
 }  // namespace kx90

@@ -7,9 +7,9 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
-#include <functional>
 
 #include "link/frame.h"
+#include "link/roads.h"
 
 namespace kx90 {
 
@@ -18,13 +18,14 @@ class q9sr {
   static constexpr int kBlockSize = 65;
   using configblock = std::array<uint8_t, kBlockSize>;
 
-  explicit q9sr(linkwriter& link) : link_(link) {}
+  explicit q9sr(linkwriter& link) : out_(link) {}
 
-  // The traffic view, once it exists; null means there is none.
-  void attachview(trafficlog* view) { view_ = view; }
-  trafficlog* visibleview() const { return view_ && view_->isvisible() ? view_ : nullptr; }
+  // Where every frame this module sends goes out, and is heard.
+  outgoing& road() { return out_; }
 
   static void appendsum(frame& f);
+  // The enter-download frame, as the deferred queue sends it.
+  static const frame& enterdownload();
 
   // Sends f at once; false when no port took it.
   bool q9write(const frame& f);
@@ -40,13 +41,11 @@ class q9sr {
 
   // Requests left for the idle ticks, one a tick, in the order they came.
   // A quick click's press and release both reach the keyboard this way.
-  // The enter-download frame is never dropped for want of room; its fate is
-  // told to downloadsent when it leaves.
+  // The enter-download frame is never dropped for want of room.
   void q9initdown();
   bool downloadwaiting() const;
   // Takes a waiting enter-download frame back out; true when one waited.
   bool canceldownload();
-  std::function<void(bool written)> downloadsent;
   void q9kdown(int key);
   void q9kup(int key);
 
@@ -72,8 +71,7 @@ class q9sr {
   void sendnow(frame f);
   bool defer(frame f, size_t limit = kMaxDeferred);
 
-  linkwriter& link_;
-  trafficlog* view_ = nullptr;
+  outgoing out_;
   // Keys whose press was dropped: their release is dropped too.
   std::bitset<256> droppedpress_;
 };

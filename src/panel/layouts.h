@@ -6,15 +6,16 @@
 #include <string>
 
 #include "panel/controlset.h"
+#include "panel/panelcontroller.h"
 
 namespace kx90 {
 
-// What a layout routine does to the main window. Only what a routine sets
-// changes; everything else keeps what the previous layout left.
-class panelsurface {
+// The panel's drawing surface: what a layout routine does to the main
+// window, and what the panel's controller draws on it. Only what a routine
+// sets changes; everything else keeps what the previous layout left.
+class panelsurface : public panelhost {
  public:
   using keyref = controlset::keyref;
-  virtual ~panelsurface() = default;
 
   virtual void settitle(const std::string& title) = 0;
   virtual void setwindowsize(int width, int height) = 0;

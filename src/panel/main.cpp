@@ -1,5 +1,5 @@
 // The main window's controls as created, and the panel operations the
-// layouts, the controller and the dispatcher call on them.
+// layouts and the controller call on them.
 #include "panel/main.h"
 
 #include <QApplication>
@@ -9,13 +9,9 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "keys/keyfile.h"
-#include "keys/kxdialogs.h"
-#include "keys/macrow.h"
-#include "widgets/drawing.h"
-#include "prefs/prefw.h"
+#include "platform/eventguard.h"
 #include "settings/config.h"
-#include "setup/configw.h"
+#include "widgets/drawing.h"
 
 namespace kx90 {
 
@@ -94,7 +90,7 @@ main::main(q9sr& sr, config& settings, messageboxes& boxes)
   createcontrols();
   fitpanel();
   timer1_.setInterval(50);
-  connect(&timer1_, &QTimer::timeout, this, [this] { controller_.Timer1_Action(); });
+  connect(&timer1_, &QTimer::timeout, this, guarded([this] { controller_.Timer1_Action(); }));
   timer1_.start();
 }
 
@@ -136,7 +132,6 @@ macrok* main::createkey(controlset::keyref ref) {
   k->caption = "Caption";
   k->Textfont = "System";
   k->textsize = 0;
-  k->setowner(this);
   k->setGeometry(torect(place.at));
   k->setVisible(place.visible);
   if (macro) {
@@ -150,6 +145,11 @@ macrok* main::createkey(controlset::keyref ref) {
 void main::setmacros(const macrolookup& macros) {
   for (auto* k : macrokeys_) k->setmacros(macros);
   for (auto* k : numbks_) k->setmacros(macros);
+}
+
+void main::setkeyowner(macrokowner* owner) {
+  for (auto* k : macrokeys_) k->setowner(owner);
+  for (auto* k : numbks_) k->setowner(owner);
 }
 
 void main::openkeys() {
@@ -187,81 +187,6 @@ void main::setline(int cell, const std::string& text) {
 
 void main::setLkey(const std::string& caption) {
   lkey_->setText(QString::fromStdString(caption));
-}
-
-bool main::setupvisible() const {
-  return setup_ && setup_->fvisible;
-}
-
-void main::Menuwrite() {
-  if (setup_) setup_->Menuwrite();
-}
-
-std::optional<int32_t> main::openeditor(macrok& key) {
-  if (!editor_) return std::nullopt;
-  editor_->Setindex(key.tag);
-  editor_->edit();
-  if (!editor_->okflag) return std::nullopt;
-  return editor_->keytag;
-}
-
-bool main::testf() const {
-  return prefs_ && prefs_->testf();
-}
-
-// Revision bytes are raw; Latin-1 shows each byte as one character.
-void main::pcbrev(const std::string& text) {
-  if (prefs_) prefs_->pcbrev()->setText(QString::fromLatin1(text));
-}
-
-void main::corerev(const std::string& text) {
-  if (prefs_) prefs_->corerev()->setText(QString::fromLatin1(text));
-}
-
-void main::mainrev(const std::string& text) {
-  if (prefs_) prefs_->mainrev()->setText(QString::fromLatin1(text));
-}
-
-void main::rxdatarq() {
-  if (prefs_) prefs_->rxdatarq();
-}
-
-void main::settag(int idx, int32_t code) {
-  if (auto* k = macrokey(idx)) k->settag(code);
-}
-
-// Loading touches only the panel and the settings; nothing goes to the
-// keyboard until "Write All Keys".
-void main::Fileload() {
-  if (!dialogs_) return;
-  const auto file = cbsr::openkxfile(*dialogs_, settings_);
-  if (!file) return;
-  struct panelkeys : keyfile::keysink {
-    main& panel;
-    bool keys = false;
-    explicit panelkeys(main& m) : panel(m) {}
-    void settag(int key, int32_t code) override {
-      panel.settag(key, code);
-      keys = true;
-    }
-    void Setkeyboard(int32_t model) override {
-      if (panel.prefs_) panel.prefs_->Setkeyboard(model);
-    }
-  } sink(*this);
-  keyfile::load(*file, sink);
-  // A key read under way (a new model's layout starts one) replaces the
-  // loaded codes as its replies come; otherwise the keyboard lacks them.
-  if (sink.keys && controller_.tmode != panelcontroller::kReadKeys) {
-    controller_.keysunwritten = true;
-  }
-}
-
-void main::action(macrok& k) {
-  if (k.Name == "numbk") {
-    controller_.numbk_action(k.Index);
-  } else {
-    controller_.macrokey_action(k.Index);
-  }
 }
 
 void main::settitle(const std::string& title) {

@@ -1,6 +1,7 @@
-// The main window `main`: the keyboard panel with its fixed control set, the
-// panel controller's timer, and the receiver of everything the keyboard
-// reports. Layouts move and show its controls; nothing is created later.
+// The main window `main`: the keyboard panel with its fixed control set and
+// the panel's timer. It draws the panel and takes its clicks; what the keys
+// do, and everything the keyboard reports, is wired around it by the
+// application. Layouts move and show its controls; nothing is created later.
 #pragma once
 
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <array>
 #include <memory>
 
-#include "link/parseq9.h"
 #include "panel/controlset.h"
 #include "panel/layouts.h"
 #include "panel/macrok.h"
@@ -18,16 +18,8 @@
 namespace kx90 {
 
 class config;
-class prefw;
-class Configw;
-class macrow;
-class filedialogs;
 
-class main : public QMainWindow,
-             public panelhost,
-             public panelsurface,
-             public q9consumer,
-             public macrokowner {
+class main : public QMainWindow, public panelsurface {
  public:
   main(q9sr& sr, config& settings, messageboxes& boxes);
 
@@ -43,11 +35,8 @@ class main : public QMainWindow,
   QWidget* panel() const { return centralWidget(); }
 
   void setmacros(const macrolookup& macros);
-  void setprefs(prefw* prefs) { prefs_ = prefs; }
-  void setwindows(Configw* setup, macrow* editor) { setup_ = setup, editor_ = editor; }
-  void setdialogs(filedialogs& dialogs) { dialogs_ = &dialogs; }
-  // Asks for a key file and loads it into the macro keys and the model choice.
-  void Fileload();
+  // Who is told of every key's press, lock question and editor.
+  void setkeyowner(macrokowner* owner);
   // Every key's own open sequence, then the stored model.
   void openkeys();
   void Setkbd(int type) { layouts::Setkbd(*this, type); }
@@ -55,34 +44,15 @@ class main : public QMainWindow,
   void setdimmed(bool on);
   bool isdimmed() const { return dimmed_; }
 
-  // panelhost
-  bool testf() const override;
+  // What the controller draws.
   int macrokeycount() const override { return controlset::kMacroKeys; }
   void setlit(int key, bool lit) override;
   void write2kx90(int key) override;
   int linecount() const override { return controlset::kCells; }
   void setline(int cell, const std::string& text) override;
   void setLkey(const std::string& caption) override;
-  bool setupvisible() const override;
-  void Menuwrite() override;
 
-  // q9consumer
-  void UpdLED() override { controller_.UpdLED(); }
-  bool lcddata(int line, const std::string& text) override {
-    return controller_.lcddata(line, text);
-  }
-  void settag(int idx, int32_t code) override;
-  void pcbrev(const std::string& text) override;
-  void corerev(const std::string& text) override;
-  void mainrev(const std::string& text) override;
-  void rxdatarq() override;
-
-  // macrokowner
-  void action(macrok& key) override;
-  bool Macrolocked() override { return controller_.Macrolocked(); }
-  std::optional<int32_t> openeditor(macrok& key) override;
-
-  // panelsurface
+  // What the layouts do.
   void settitle(const std::string& title) override;
   void setwindowsize(int width, int height) override;
   void setkmax(int kmax) override { controller_.kmax = kmax; }
@@ -127,10 +97,6 @@ class main : public QMainWindow,
   std::array<macrok*, controlset::kNumKeys> numbks_{};
   QLabel* lkey_ = nullptr;
   QTimer timer1_;
-  prefw* prefs_ = nullptr;
-  Configw* setup_ = nullptr;
-  macrow* editor_ = nullptr;
-  filedialogs* dialogs_ = nullptr;
   bool dimmed_ = false;
   bool shown_ = false;
 };

@@ -30,7 +30,7 @@ void panelcontroller::finish(int32_t next) {
 void panelcontroller::Timer1_Action() {
   switch (tmode) {
     case kIdle:
-      sr_.buildrq(host_.testf());
+      sr_.buildrq(testf && testf());
       break;
     case kWriteKeys:
       // Every layout has at least kmax + 1 keys; should one ever have fewer,
@@ -60,7 +60,7 @@ void panelcontroller::Timer1_Action() {
       finish(kIdle);
       // The last replies may still be on their way; the setup window shows
       // what has arrived so far and catches up on the next read.
-      if (host_.setupvisible()) host_.Menuwrite();
+      if (setupvisible && setupvisible() && Menuwrite) Menuwrite();
       break;
     }
     case kRevisions:
@@ -77,6 +77,22 @@ bool panelcontroller::refusewithoutport(const std::string& what) {
   if (!linkopen || linkopen()) return false;
   if (tell) tell(what + ": no port");
   return true;
+}
+
+transferstate panelcontroller::transfer() const {
+  using kind = transferstate::kind;
+  transferstate t{.pollsoff = testf && testf()};
+  if (tmode == kWriteKeys) {
+    t = {kind::writekeys, tindex, kmax + 1, kmax + 1, t.pollsoff};
+  } else if (tmode == kReadKeys) {
+    t = {kind::readkeys, tindex / kKeysPerRead, kmax / kKeysPerRead + 1, kmax + 1, t.pollsoff};
+  } else if (tmode >= kConfigBlock0 && tmode <= kConfigBlock3) {
+    const int sent = (tmode - kConfigBlock0) * kReadsPerBlock + tindex;
+    t = {kind::readconfig, sent, 4 * kReadsPerBlock, 0, t.pollsoff};
+  } else if (tmode == kRevisions) {
+    t = {kind::revisions, 0, 1, 0, t.pollsoff};
+  }
+  return t;
 }
 
 // Asked for, a read replaces whatever the panel holds, written or not.

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "link/q9sr.h"
+#include "link/transfer.h"
 #include "platform/messageboxes.h"
 
 namespace kx90 {
 
-// What the controller needs of the windows around it.
+// What the controller draws on: the panel's keys, display cells and the
+// label naming the last clicked key.
 class panelhost {
  public:
   virtual ~panelhost() = default;
-  // The preferences window's "Test" box: no polls while it is ticked.
-  virtual bool testf() const = 0;
   // Macro keys on the panel; the controller asks only for 0 <= macrokey < count.
   virtual int macrokeycount() const = 0;
   virtual void setlit(int macrokey, bool lit) = 0;
@@ -29,9 +29,6 @@ class panelhost {
   virtual void setline(int cell, const std::string& text) = 0;
   // The label naming the last clicked key.
   virtual void setLkey(const std::string& caption) = 0;
-  // The setup window's fvisible flag and its redraw of every menu.
-  virtual bool setupvisible() const = 0;
-  virtual void Menuwrite() = 0;
 };
 
 class panelcontroller {
@@ -52,6 +49,8 @@ class panelcontroller {
 
   // One tick: exactly one frame, or none, depending on tmode.
   void Timer1_Action();
+  // The running transfer as the status line shows it.
+  transferstate transfer() const;
 
   // Each starts its transfer from the beginning, abandoning any running one.
   // A key read or write asked for with no port open does not start; it says so.
@@ -95,6 +94,11 @@ class panelcontroller {
   std::function<bool()> linkopen;
   // Where the outcome of a transfer that did not run is told.
   std::function<void(const std::string&)> tell;
+  // The preferences window's "Test" box: no polls while it is ticked.
+  std::function<bool()> testf;
+  // The setup window's fvisible flag and its redraw of every menu.
+  std::function<bool()> setupvisible;
+  std::function<void()> Menuwrite;
   std::string caption0;
   std::string caption1;
 

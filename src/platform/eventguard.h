@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace kx90 {
@@ -21,6 +22,23 @@ void eventguard(Work&& work) noexcept {
   } catch (...) {
     handoff(std::current_exception());
   }
+}
+
+// The same for a connection: every signal, timer and action that runs the
+// program's own work is connected through this, so an error in that work
+// reaches the application's handler and never the toolkit's delivery code.
+// The signal's arguments reach the work when it takes them.
+template <class Work>
+auto guarded(Work work) {
+  return [work = std::move(work)](auto&&... args) {
+    eventguard([&] {
+      if constexpr (std::is_invocable_v<Work&, decltype(args)...>) {
+        work(std::forward<decltype(args)>(args)...);
+      } else {
+        work();
+      }
+    });
+  };
 }
 
 }  // namespace kx90

@@ -30,11 +30,12 @@ firmwaredownload::firmwaredownload(q9sr& sr, messageboxes& boxes, filedialogs& d
       dialogs_(dialogs),
       serialopen_(std::move(serialopen)),
       now_(now ? std::move(now) : clock([] { return int64_t{0}; })) {
-  sr_.downloadsent = [this](bool written) { enterdownloadsent(written); };
-}
-
-firmwaredownload::~firmwaredownload() {
-  sr_.downloadsent = nullptr;
+  framesent_ = sr_.road().listen([this](const sentframe& s) {
+    const frame& enter = q9sr::enterdownload();
+    if (std::equal(s.bytes.begin(), s.bytes.end(), enter.begin(), enter.end())) {
+      enterdownloadsent(s.written);
+    }
+  });
 }
 
 // The keyboard starts an empty image on the enter-download frame, so nothing
@@ -82,7 +83,7 @@ void firmwaredownload::enterdownloadsent(bool written) {
 
 void firmwaredownload::kfile_Action() {
   if (!controls_.kfile) return;
-  if (sr_.visibleview()) controls_.Desc.clear();
+  if (trafficshown && trafficshown()) controls_.Desc.clear();
   f_ = cbsr::openbinfile(dialogs_);
   controls_.pbarvalue = 0;
   if (!f_) return;

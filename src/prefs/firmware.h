@@ -59,9 +59,12 @@ class firmwaredownload {
   // serialopen tells whether the keyboard's port is open.
   firmwaredownload(q9sr& sr, messageboxes& boxes, filedialogs& dialogs,
                    std::function<bool()> serialopen, clock now = nullptr);
-  ~firmwaredownload();
   firmwaredownload(const firmwaredownload&) = delete;
   firmwaredownload& operator=(const firmwaredownload&) = delete;
+
+  // Whether the traffic view is open: choosing a file then starts the list
+  // of chosen files afresh.
+  std::function<bool()> trafficshown;
 
   // "Enable": true when the keyboard is being put into download mode.
   bool kenabsw_Action();
@@ -111,6 +114,7 @@ class firmwaredownload {
   bool startdue_ = false;                    // "Start" came before the enter-download frame left
   int startwait_ = 0;
   int64_t lastrequest_ = 0;
+  fanout<sentframe>::subscription framesent_;
 };
 
 }  // namespace kx90

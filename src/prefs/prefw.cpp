@@ -8,7 +8,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "panel/main.h"
 #include "platform/clock.h"
 #include "platform/eventguard.h"
 #include "platform/screens.h"
@@ -44,11 +43,12 @@ class portcombo : public QComboBox {
 
 }  // namespace
 
-prefw::prefw(main& panel, portselect& chooser, config& settings, messageboxes& boxes,
-             filedialogs& dialogs, q9sr& sr, const q9serial& link, const screens& screenset,
-             QWidget* parent)
+prefw::prefw(QWidget& beside, std::function<void(int)> setkbd, portselect& chooser,
+             config& settings, messageboxes& boxes, filedialogs& dialogs, q9sr& sr,
+             const q9serial& link, const screens& screenset, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      panel_(panel),
+      beside_(beside),
+      setkbd_(std::move(setkbd)),
       chooser_(chooser),
       settings_(settings),
       boxes_(boxes),
@@ -74,7 +74,7 @@ prefw::prefw(main& panel, portselect& chooser, config& settings, messageboxes& b
   connect(kclose, &QPushButton::clicked, this, &QWidget::hide);
   vlabel1_ = at(new QLabel(this), 17, 432, 208, 20);
   vlabel1_Open();
-  chooser_.changed = [this] { fillchooser(); };
+  chooserchanged_ = chooser_.changed.listen([this](const portselect::change&) { fillchooser(); });
 }
 
 void prefw::buildfirsttab(QWidget* tab) {
@@ -82,10 +82,9 @@ void prefw::buildfirsttab(QWidget* tab) {
   auto* ports = new portcombo;
   ports->opening = [this] { chooser_.relist(); };
   ports_ = in(group1, static_cast<QComboBox*>(ports), 31, 200, 227, 20);
-  connect(ports_, &QComboBox::activated, this,
-          [this](int row) { eventguard([&] { chooser_.select(row); }); });
+  connect(ports_, &QComboBox::activated, this, guarded([this](int row) { chooser_.select(row); }));
   auto* krefresh = in(group1, new QPushButton("Refresh"), 264, 200, 55, 22);
-  connect(krefresh, &QPushButton::clicked, this, [this] { chooser_.refresh(); });
+  connect(krefresh, &QPushButton::clicked, this, guarded([this] { chooser_.refresh(); }));
 
   auto* revbox = at(new QGroupBox("Revision", tab), 38, 57, 149, 77);
   pcbrev_ = in(revbox, new QLabel("pcbrev"), 45, 77, 130, 16);
@@ -103,16 +102,15 @@ void prefw::buildfirsttab(QWidget* tab) {
   const int tops[kModels] = {62, 80, 129, 151, 105};
   for (int i = 0; i < kModels; ++i) {
     rb1_[i] = in(keyboard_, new QRadioButton(names[i]), 202, tops[i], 66, 20);
-    connect(rb1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) eventguard([&] { rb1_Action(i); });
-    });
+    connect(rb1_[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
+              if (on) rb1_Action(i);
+            }));
   }
   jog_ = in(keyboard_, new QCheckBox("JOG"), 270, 151, 49, 20);
-  connect(jog_, &QCheckBox::clicked, this, [this] { eventguard([this] { jog_Action(); }); });
+  connect(jog_, &QCheckBox::clicked, this, guarded([this] { jog_Action(); }));
 
   bevelbutton1_ = at(new QPushButton("Load kbd file", tab), 38, 143, 149, 22);
-  connect(bevelbutton1_, &QPushButton::clicked, this,
-          [this] { eventguard([this] { BevelButton1_Action(); }); });
+  connect(bevelbutton1_, &QPushButton::clicked, this, guarded([this] { BevelButton1_Action(); }));
 
   builddownload(tab);
 }
@@ -136,8 +134,7 @@ void prefw::builddownload(QWidget* tab) {
   lfinished_ = in(dlbox, new QLabel("Finished"), 31, 390, 288, 20);
   lfinished_->setAlignment(Qt::AlignCenter);
 
-  connect(kenabsw_, &QPushButton::clicked, this,
-          [this] { eventguard([this] { kenabsw_Action(); }); });
+  connect(kenabsw_, &QPushButton::clicked, this, guarded([this] { kenabsw_Action(); }));
   const std::pair<QPushButton*, void (firmwaredownload::*)()> actions[] = {
       {kfile_, &firmwaredownload::kfile_Action},
       {kstart_, &firmwaredownload::kstart_Action},
@@ -145,8 +142,9 @@ void prefw::builddownload(QWidget* tab) {
       {kreset_, &firmwaredownload::KReset_Action},
   };
   for (const auto& [button, action] : actions) {
+    // The group shows what the action left, whether it went through or not.
     connect(button, &QPushButton::clicked, this, [this, action = action] {
-      eventguard([&] { (firmware_.*action)(); });
+      guarded([this, action] { (firmware_.*action)(); })();
       showfirmware();
     });
   }
@@ -172,9 +170,9 @@ void prefw::Event_Open() {
 // laptop screen): then moved as little as keeps it whole on the screen.
 void prefw::placebeside() {
   const QRect frame = frameGeometry();
-  const screenrect beside{panel_.x() + panel_.frameGeometry().width(), panel_.y(), frame.width(),
+  const screenrect beside{beside_.x() + beside_.frameGeometry().width(), beside_.y(), frame.width(),
                           frame.height()};
-  const screenrect placed = keeponscreen(beside, screens_.usablearea(panel_.x(), panel_.y()));
+  const screenrect placed = keeponscreen(beside, screens_.usablearea(beside_.x(), beside_.y()));
   move(placed.left, placed.top);
 }
 
@@ -195,14 +193,14 @@ void prefw::Setkeyboard(int n) {
 }
 
 void prefw::rb1_Action(int i) {
-  panel_.Setkbd(i);
+  if (setkbd_) setkbd_(i);
   settings_.putint("keyboard", i);
   Setkeyboard(i);
 }
 
 void prefw::jog_Action() {
   settings_.putbool("jog", jog_->isChecked());
-  panel_.Setkbd(settings_.getint("keyboard"));
+  if (setkbd_) setkbd_(settings_.getint("keyboard"));
 }
 
 void prefw::BevelButton1_Action() {

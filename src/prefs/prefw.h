@@ -26,16 +26,17 @@
 
 namespace kx90 {
 
-class main;
 class screens;
 
 class prefw : public QWidget {
  public:
   static constexpr int kModels = 5;
 
-  prefw(main& panel, portselect& chooser, config& settings, messageboxes& boxes,
-        filedialogs& dialogs, q9sr& sr, const q9serial& link, const screens& screenset,
-        QWidget* parent = nullptr);
+  // beside: the window this one opens beside; setkbd lays the panel out for
+  // a model.
+  prefw(QWidget& beside, std::function<void(int)> setkbd, portselect& chooser, config& settings,
+        messageboxes& boxes, filedialogs& dialogs, q9sr& sr, const q9serial& link,
+        const screens& screenset, QWidget* parent = nullptr);
 
   // Runs once, when the window is created at start-up.
   void Event_Open();
@@ -89,7 +90,8 @@ class prefw : public QWidget {
   void showfirmware();
   void placebeside();
 
-  main& panel_;
+  QWidget& beside_;
+  std::function<void(int)> setkbd_;
   portselect& chooser_;
   config& settings_;
   messageboxes& boxes_;
@@ -118,6 +120,7 @@ class prefw : public QWidget {
   QLabel* lfinished_ = nullptr;
   std::vector<std::string> descshown_;
   firmwarecontrols shown_;
+  fanout<portselect::change>::subscription chooserchanged_;
 };
 
 }  // namespace kx90

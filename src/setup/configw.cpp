@@ -59,9 +59,9 @@ Configw::Configw(q9sr& sr, config& settings, messageboxes& boxes, const screens&
   ScrollBar1_->setPageStep(5);
   ScrollBar1_->setRange(0, 0);
   connect(ScrollBar1_, &QScrollBar::valueChanged, this,
-          [this] { eventguard([this] { ScrollBar1_ValueChanged(); }); });
+          guarded([this] { ScrollBar1_ValueChanged(); }));
   kok_->setGeometry(654, 362, 60, 22);
-  connect(kok_, &QPushButton::clicked, this, [this] { eventguard([this] { kok_Action(); }); });
+  connect(kok_, &QPushButton::clicked, this, guarded([this] { kok_Action(); }));
   Lversion_->setGeometry(10, 362, 625, 20);
   Lversion_->setTextFormat(Qt::PlainText);  // the text comes from the definitions file
   for (cbkey* key : cbk_) key->Event_Open(settings_);

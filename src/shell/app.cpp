@@ -38,8 +38,7 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       serial_(std::move(extraports), [this] { return settings_.getint("keyboard"); }),
       q9serial1_(serial_, settings_, boxes_),
       health_(steadyms),
-      tap_(q9serial1_, [this](std::span<const uint8_t> bytes) { health_.sent(bytes); }),
-      sr_(tap_),
+      sr_(q9serial1_),
       chooser_(serial_, settings_, q9serial1_),
       programfolder_(std::move(platform.programfolder)) {
   application_.setmessageboxes(&boxes_);
@@ -52,18 +51,17 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
         &settingsflush_, [this] { settings_.collect(); }, Qt::QueuedConnection);
   });
   QObject::connect(&application_, &QCoreApplication::aboutToQuit, &settingsflush_,
-                   [this] { eventguard([this] { settings_.sync(); }); });
+                   guarded([this] { settings_.sync(); }));
+  // The link's health hears first on both roads.
+  healthsent_ = sr_.road().listen([this](const sentframe& s) {
+    if (s.written) health_.sent(s.bytes);
+  });
+  healtharrived_ = q9serial1_.arrivals.listen([this](const arrival& a) {
+    if (a.what == arrival::kind::frame) health_.received(*a.f);
+  });
 }
 
-// The windows go before the link and the protocol module: nothing may call
-// into them once they are gone.
-app::~app() {
-  q9serial1_.parseinput = nullptr;
-  q9serial1_.newname = nullptr;
-  linkwatch_.reset();
-  chooser_.changed = nullptr;
-  sr_.attachview(nullptr);
-}
+app::~app() = default;
 
 // Start-up runs before the event loop, where the application's handler does
 // not reach; each step is guarded as an event handler is, so a bad
@@ -79,14 +77,11 @@ void app::start() {
   eventguard([this] { configw_->load(); });
   eventguard([this] { macrow_->Setgroup(); });
   main_ = std::make_unique<main>(sr_, settings_, boxes_);
-  main_->setwindows(configw_.get(), macrow_.get());
-  main_->setdialogs(dialogs_);
+  keyactions_ = std::make_unique<keyactions>(*main_, *macrow_);
+  main_->setkeyowner(keyactions_.get());
   main_->setmacros(*macrow_);
   buildmenus(*main_->menuBar());
-  q9serial1_.parseinput = [this](framebuffer& f) { parseq9(sr_, *main_, f); };
-  q9serial1_.newname = [this](const std::string&) { main_->controller().Readkeysonconnect(); };
-  main_->controller().linkopen = [this] { return q9serial1_.serialopen; };
-  main_->controller().tell = [this](const std::string& text) { health_.transfernote(text); };
+  wirecontroller();
   eventguard([this] { main_->openkeys(); });
   main_->show();
   Event_Open();
@@ -103,30 +98,44 @@ void app::Event_Open() {
   q9view_->setsaving(dialogs_, boxes_, [this] { return q9serial1_.portname; });
   q9view_->show();
   q9view_->hide();
-  sr_.attachview(q9view_.get());
   eventguard([this] { configw_->init(); });
   eventguard([this] { main_->Setkbd(settings_.getint("keyboard")); });
-  prefw_ = std::make_unique<prefw>(*main_, chooser_, settings_, boxes_, dialogs_, sr_, q9serial1_,
-                                   screens_);
-  main_->setprefs(prefw_.get());
-  prefw_->loadkbdfile = [this] { main_->Fileload(); };
+  prefw_ = std::make_unique<prefw>(
+      *main_, [this](int model) { main_->Setkbd(model); }, chooser_, settings_, boxes_, dialogs_,
+      sr_, q9serial1_, screens_);
+  prefw_->loadkbdfile = [this] { FileLoad_Action(); };
+  prefw_->firmware().trafficshown = [this] { return q9view_->isVisible(); };
+  router_ = std::make_unique<router>(sr_, *main_, *prefw_);
+  router_->follow(q9serial1_.arrivals);
+  q9view_->follow(sr_.road(), q9serial1_.arrivals);
   eventguard([this] { prefw_->Event_Open(); });
   main_->controller().Readconfig();
   watchlink();
   eventguard([this] { firststart(); });
 }
 
-// The status line and the search for a lost port sit on top of the wiring
-// above, seeing every notification before it.
+// What the panel's controller asks of the windows around the panel, and
+// where it tells what became of a transfer; the read after a port opens.
+void app::wirecontroller() {
+  panelcontroller& c = main_->controller();
+  c.linkopen = [this] { return q9serial1_.serialopen; };
+  c.tell = [this](const std::string& text) { health_.transfernote(text); };
+  c.testf = [this] { return prefw_ && prefw_->testf(); };
+  c.setupvisible = [this] { return configw_->fvisible; };
+  c.Menuwrite = [this] { configw_->Menuwrite(); };
+  newname_ = q9serial1_.newname.listen(
+      [this](const std::string&) { main_->controller().Readkeysonconnect(); });
+}
+
+// The status line and the search for a lost port.
 void app::watchlink() {
   linkwatch_ = std::make_unique<linkwatch>(health_, q9serial1_, chooser_, *main_);
-  linkwatch_->attach();
   // The download keeps its own time on the panel's ticks rather than on a
   // timer of its own, which would wake the program once more each time.
-  QObject::connect(&main_->Timer1(), &QTimer::timeout, prefw_.get(), [this] {
+  QObject::connect(&main_->Timer1(), &QTimer::timeout, prefw_.get(), guarded([this] {
     prefw_->firmwaretick();
     health_.firmwarenote(prefw_->firmware().statustext());
-  });
+  }));
 }
 
 // Where a new user begins: the port chooser, open.
@@ -155,21 +164,28 @@ bool app::FileSaveAs_Action() {
   return keyfile::save(*file, tag, settings_.getint("keyboard"), boxes_);
 }
 
+// Loading touches only the panel and the settings; nothing goes to the
+// keyboard until "Write All Keys".
 bool app::FileLoad_Action() {
-  main_->Fileload();
+  const auto file = cbsr::openkxfile(dialogs_, settings_);
+  if (!file) return true;
+  struct panelkeys : keyfile::keysink {
+    app& a;
+    bool keys = false;
+    explicit panelkeys(app& owner) : a(owner) {}
+    void settag(int key, int32_t code) override {
+      if (auto* k = a.main_->macrokey(key)) k->settag(code);
+      keys = true;
+    }
+    void Setkeyboard(int32_t model) override { a.prefw_->Setkeyboard(model); }
+  } sink(*this);
+  keyfile::load(*file, sink);
+  // A key read under way (a new model's layout starts one) replaces the
+  // loaded codes as its replies come; otherwise the keyboard lacks them.
+  panelcontroller& c = main_->controller();
+  if (sink.keys && c.tmode != panelcontroller::kReadKeys) c.keysunwritten = true;
   return true;
 }
-
-namespace {
-
-// A menu command's error is reported after the menu has finished with the
-// click, as any handler's.
-template <class Work>
-auto guarded(Work work) {
-  return [work] { eventguard(work); };
-}
-
-}  // namespace
 
 void app::buildmenus(QMenuBar& bar) {
   QMenu* file = bar.addMenu("&File");

@@ -13,8 +13,6 @@
 #include "link/portselect.h"
 #include "link/q9serial.h"
 #include "link/q9sr.h"
-#include "traffic/q9view.h"
-#include "panel/macrok.h"
 #include "panel/main.h"
 #include "platform/qtfiledialogs.h"
 #include "platform/qtmessageboxes.h"
@@ -25,6 +23,8 @@
 #include "setup/configw.h"
 #include "shell/kxapp.h"
 #include "shell/linkwatch.h"
+#include "shell/router.h"
+#include "traffic/q9view.h"
 
 namespace kx90 {
 
@@ -68,6 +68,7 @@ class app {
  private:
   void buildmenus(QMenuBar& bar);
   void Event_Open();
+  void wirecontroller();
   void watchlink();
   void firststart();
 
@@ -86,15 +87,20 @@ class app {
   qtserialservice serial_;
   q9serial q9serial1_;
   linkhealth health_;
-  linktap tap_;
   q9sr sr_;
   portselect chooser_;
+  // What the panel's keys do; it outlives the panel, whose keys ask it.
+  std::unique_ptr<keyactions> keyactions_;
   std::unique_ptr<Configw> configw_;
   std::unique_ptr<macrow> macrow_;
   std::unique_ptr<main> main_;
   std::unique_ptr<q9view> q9view_;
   std::unique_ptr<prefw> prefw_;
+  std::unique_ptr<router> router_;
   std::unique_ptr<linkwatch> linkwatch_;
+  fanout<sentframe>::subscription healthsent_;
+  fanout<arrival>::subscription healtharrived_;
+  fanout<std::string>::subscription newname_;
   std::filesystem::path programfolder_;
 };
 

@@ -4,48 +4,35 @@
 #include <QMenuBar>
 
 #include "panel/main.h"
+#include "platform/eventguard.h"
 #include "platform/qtserialservice.h"
 
 namespace kx90 {
 
+// Hears the link's port changes and frames, and follows the panel's ticks:
+// connected after the panel's own handler, each tick is seen once done, and
+// the status follows every few ticks rather than a timer of its own, which
+// would wake the program up once more each time.
 linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, main& panel)
     : health_(health), link_(link), chooser_(chooser), panel_(panel), line_(new statusline) {
   line_->placein(*panel_.menuBar());
   search_.setInterval(kSearchMs);
-  connect(&search_, &QTimer::timeout, this, [this] { search(); });
-}
-
-linkwatch::~linkwatch() {
-  link_.lost = nullptr;
-  link_.blocked = nullptr;
-}
-
-void linkwatch::attach() {
-  auto newname = std::move(link_.newname);
-  link_.newname = [this, newname](const std::string& name) {
-    portchanged(name);
-    if (newname) newname(name);
-  };
-  auto parseinput = std::move(link_.parseinput);
-  link_.parseinput = [this, parseinput](framebuffer& f) {
-    received(f);
-    if (parseinput) parseinput(f);
-  };
-  link_.lost = [this] { portlost(); };
-  auto blocked = std::move(link_.blocked);
-  link_.blocked = [this, blocked](bool on) {
-    health_.blocked(on);
-    if (blocked) blocked(on);
-  };
-  // Connected after the panel's own handler, so each tick is seen once done;
-  // the status follows on every few ticks rather than on a timer of its own,
-  // which would wake the program up once more each time.
-  QTimer& timer = panel_.Timer1();
-  connect(&timer, &QTimer::timeout, this, [this] {
-    const panelcontroller& c = panel_.controller();
-    health_.ticked(c.tmode, c.tindex, c.kmax);
-    if (++ticks_ % kRefreshTicks == 0) refresh();
+  connect(&search_, &QTimer::timeout, this, guarded([this] { search(); }));
+  newname_ = link_.newname.listen([this](const std::string& name) { portchanged(name); });
+  arrived_ = link_.arrivals.listen([this](const arrival& a) {
+    if (a.what == arrival::kind::frame) received();
   });
+  line_events_ = link_.line.listen([this](q9serial::lineevent e) {
+    if (e == q9serial::lineevent::lost) {
+      portlost();
+    } else {
+      health_.blocked(e == q9serial::lineevent::blocked);
+    }
+  });
+  connect(&panel_.Timer1(), &QTimer::timeout, this, guarded([this] {
+    health_.ticked(panel_.controller().transfer());
+    if (++ticks_ % kRefreshTicks == 0) refresh();
+  }));
   if (link_.serialopen) portchanged(link_.portname);
   search_.start();
   refresh();
@@ -69,8 +56,7 @@ void linkwatch::portlost() {
   refresh();
 }
 
-void linkwatch::received(const framebuffer& f) {
-  health_.received(f);
+void linkwatch::received() {
   // The first good frame restores the panel at once, not a refresh later.
   if (panel_.isdimmed()) refresh();
 }

@@ -25,16 +25,13 @@ class linkwatch : public QObject {
   static constexpr int kSearchMs = 1000;
 
   linkwatch(linkhealth& health, q9serial& link, portselect& chooser, main& panel);
-  ~linkwatch() override;
 
-  // Wraps the link's notifications that the application has attached.
-  void attach();
   statusline& line() { return *line_; }
 
  private:
   void portchanged(const std::string& name);
   void portlost();
-  void received(const framebuffer& f);
+  void received();
   void refresh();
   void search();
 
@@ -45,6 +42,9 @@ class linkwatch : public QObject {
   statusline* line_;
   unsigned ticks_ = 0;
   QTimer search_;
+  fanout<std::string>::subscription newname_;
+  fanout<arrival>::subscription arrived_;
+  fanout<q9serial::lineevent>::subscription line_events_;
 };
 
 }  // namespace kx90

@@ -14,9 +14,10 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/eventguard.h"
+#include "settings/config.h"
 #include "traffic/trafficsave.h"
 #include "traffic/traffictext.h"
-#include "settings/config.h"
 
 namespace kx90 {
 
@@ -231,7 +232,7 @@ q9view::q9view(q9sr& sr, config& settings, QWidget* parent)
   cyshow->action = [this] { cyshow_action(); };
   BevelButton2->setGeometry(362, 327, 60, 22);
   BevelButton1->setGeometry(451, 327, 60, 22);
-  connect(BevelButton2, &QPushButton::clicked, this, [this] { Clearall(); });
+  connect(BevelButton2, &QPushButton::clicked, this, guarded([this] { Clearall(); }));
   connect(BevelButton1, &QPushButton::clicked, this, &QWidget::hide);
   model_->waitingchanged = [this] { showtitle(); };
   cyshow->Event_Open(settings);
@@ -292,12 +293,12 @@ void q9view::setupmenu() {
   ShowTimes(timesitem->isChecked());
   TimesAsGaps(gapsitem->isChecked());
   ShowMeanings(meaningsitem->isChecked());
-  connect(pauseitem, &QAction::toggled, this, &q9view::Pause);
-  connect(copyitem, &QAction::triggered, this, &q9view::Copy);
-  connect(timesitem, &QAction::toggled, this, &q9view::ShowTimes);
-  connect(gapsitem, &QAction::toggled, this, &q9view::TimesAsGaps);
-  connect(meaningsitem, &QAction::toggled, this, &q9view::ShowMeanings);
-  connect(saveasitem, &QAction::triggered, this, &q9view::SaveAs);
+  connect(pauseitem, &QAction::toggled, this, guarded([this](bool on) { Pause(on); }));
+  connect(copyitem, &QAction::triggered, this, guarded([this] { Copy(); }));
+  connect(timesitem, &QAction::toggled, this, guarded([this](bool on) { ShowTimes(on); }));
+  connect(gapsitem, &QAction::toggled, this, guarded([this](bool on) { TimesAsGaps(on); }));
+  connect(meaningsitem, &QAction::toggled, this, guarded([this](bool on) { ShowMeanings(on); }));
+  connect(saveasitem, &QAction::triggered, this, guarded([this] { SaveAs(); }));
 }
 
 // The frame column stretches unless meanings follow it; then it is as wide as
@@ -405,6 +406,15 @@ void q9view::Event_Open() {
 
 void q9view::Disp_mb(std::span<const uint8_t> bytes) {
   model_->add(bytes);
+}
+
+void q9view::follow(outgoing& out, incoming& in) {
+  sent_ = out.listen([this](const sentframe& s) {
+    if (isVisible() && (!s.poll || sr_.showcyclic)) Disp_mb(s.bytes);
+  });
+  arrived_ = in.listen([this](const arrival& a) {
+    if (a.what == arrival::kind::listed && isVisible()) Disp_array(*a.f, "Rx-");
+  });
 }
 
 void q9view::Disp_array(const framebuffer& buffer, const std::string& prefix) {

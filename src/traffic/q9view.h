@@ -13,10 +13,11 @@
 
 #include "link/frame.h"
 #include "link/q9sr.h"
-#include "traffic/trafficrows.h"
-#include "widgets/cbkey.h"
+#include "link/roads.h"
 #include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
+#include "traffic/trafficrows.h"
+#include "widgets/cbkey.h"
 
 namespace kx90 {
 
@@ -72,14 +73,17 @@ class trafficmodel : public QAbstractTableModel {
   bool paused_ = false;
 };
 
-class q9view : public QWidget, public trafficlog {
+class q9view : public QWidget {
  public:
   q9view(q9sr& sr, config& settings, QWidget* parent = nullptr);
 
-  bool isvisible() const override { return isVisible(); }
-  void Disp_string(const frame& f) override { Disp_mb(f); }
+  // Lists, while open, what travels the two roads: every frame sent (the
+  // polls only with "show Cyclic" lit) and every frame the dispatcher lists.
+  void follow(outgoing& out, incoming& in);
+
+  void Disp_string(const frame& f) { Disp_mb(f); }
   void Disp_mb(std::span<const uint8_t> bytes);
-  void Disp_array(const framebuffer& buffer, const std::string& prefix) override;
+  void Disp_array(const framebuffer& buffer, const std::string& prefix);
   void Clearall();
   void cyshow_action();
   void Event_Open();
@@ -125,6 +129,8 @@ class q9view : public QWidget, public trafficlog {
   filedialogs* dialogs_ = nullptr;
   messageboxes* boxes_ = nullptr;
   std::function<std::string()> portname_;
+  fanout<sentframe>::subscription sent_;
+  fanout<arrival>::subscription arrived_;
 };
 
 }  // namespace kx90

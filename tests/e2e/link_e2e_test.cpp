@@ -61,6 +61,7 @@ struct LinkE2e : ::testing::Test {
   std::unique_ptr<q9sr> sr;
   firmwareconsumer keys;
   std::vector<std::string> frames;  // every frame the link handed over
+  fanout<arrival>::subscription heard;
   QTimer timer1;
 
   void start(sim::Faults faults = {}, int model = 0) {
@@ -71,10 +72,10 @@ struct LinkE2e : ::testing::Test {
     link = std::make_unique<q9serial>(*service, settings, boxes);
     sr = std::make_unique<q9sr>(*link);
     keys.sr = sr.get();
-    link->parseinput = [this](framebuffer& f) {
+    heard = testing::hear(link->arrivals, [this](const framebuffer& f) {
       frames.push_back(testing::tohex(std::span(f).first(framedatalength(f[0]) + 3)));
-      parseq9(*sr, keys, f);
-    };
+      parseq9(*sr, keys, f, nullptr);
+    });
     const auto names = service->portnames();
     link->portopen(static_cast<int>(names.size()) - 2);  // the pty, before the simulated keyboard
     ASSERT_TRUE(link->serialopen);
@@ -217,7 +218,8 @@ TEST(Q9simE2e, ServesTheLinkOnItsPseudoTerminal) {
   firmwareconsumer keys;
   keys.sr = &sr;
   keys.image = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-  link.parseinput = [&](framebuffer& f) { parseq9(sr, keys, f); };
+  const auto heard =
+      testing::hear(link.arrivals, [&](const framebuffer& f) { parseq9(sr, keys, f, nullptr); });
   link.portopen(static_cast<int>(service.portnames().size()) - 2);
   ASSERT_TRUE(link.serialopen);
 

@@ -10,9 +10,10 @@
 
 #include "link/frame.h"
 #include "link/parseq9.h"
+#include "link/roads.h"
+#include "panel/panelcontroller.h"
 #include "platform/messageboxes.h"
 #include "platform/serialservice.h"
-#include "panel/panelcontroller.h"
 #include "support/hex.h"
 
 namespace kx90::testing {
@@ -97,16 +98,44 @@ class recordingwriter : public linkwriter {
   }
 };
 
-class recordingview : public trafficlog {
+// Hears what arrives on a link: each good frame, and each run of skipped
+// bytes as "EParse " and their hex.
+inline fanout<arrival>::subscription hear(incoming& road,
+                                          std::function<void(const framebuffer&)> frame,
+                                          std::function<void(const std::string&)> skipped = {}) {
+  return road.listen([frame = std::move(frame), skipped = std::move(skipped)](const arrival& a) {
+    if (a.what == arrival::kind::frame && frame) frame(*a.f);
+    if (a.what == arrival::kind::skipped && skipped) skipped("EParse " + a.skipped);
+  });
+}
+
+// Lists what travels the roads by the traffic view's rules, as text rows.
+class recordingview {
  public:
   bool visible = true;
   std::vector<std::string> rows;  // oldest first
-  bool isvisible() const override { return visible; }
-  void Disp_string(const frame& f) override { rows.push_back(tohex(f)); }
-  void Disp_array(const framebuffer& b, const std::string& prefix) override {
-    const int n = framedatalength(b[0]);
-    rows.push_back(prefix + tohex(std::span(b).first(n + 3)));
+
+  // showcyclic: the protocol module's "show Cyclic" state.
+  void follow(outgoing& out, const bool& showcyclic) {
+    sent_ = out.listen([this, &showcyclic](const sentframe& s) {
+      if (visible && (!s.poll || showcyclic)) rows.push_back(tohex(s.bytes));
+    });
   }
+  void follow(incoming& in) {
+    arrived_ = in.listen([this](const arrival& a) {
+      if (a.what != arrival::kind::listed || !visible) return;
+      const int n = framedatalength((*a.f)[0]);
+      rows.push_back("Rx-" + tohex(std::span(*a.f).first(n + 3)));
+    });
+  }
+  // The dispatcher's verdict as the road would carry it.
+  q9verdict verdict(incoming& in, const framebuffer& f) {
+    return [&in, &f](bool listed) { in.tell(arrival::verdict(listed, f)); };
+  }
+
+ private:
+  fanout<sentframe>::subscription sent_;
+  fanout<arrival>::subscription arrived_;
 };
 
 // Records every consumer call as a line of text, in order.
@@ -148,15 +177,12 @@ class tempfolder {
 // for tests where only the controller's timer matters.
 class quietpanel : public panelhost {
  public:
-  bool testf() const override { return false; }
   int macrokeycount() const override { return 40; }
   void setlit(int, bool) override {}
   void write2kx90(int) override {}
   int linecount() const override { return 10; }
   void setline(int, const std::string&) override {}
   void setLkey(const std::string&) override {}
-  bool setupvisible() const override { return false; }
-  void Menuwrite() override {}
 };
 
 }  // namespace kx90::testing

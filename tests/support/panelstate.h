@@ -43,6 +43,14 @@ class panelstate : public panelsurface {
   bool jogsetting = false;
   std::vector<std::string> log;
 
+  // What the controller draws: the layouts never do.
+  int macrokeycount() const override { return controlset::kMacroKeys; }
+  void setlit(int, bool) override {}
+  void write2kx90(int) override {}
+  int linecount() const override { return controlset::kCells; }
+  void setline(int, const std::string&) override {}
+  void setLkey(const std::string&) override {}
+
   panelstate() {
     for (int i = 0; i < controlset::kMacroKeys; ++i) {
       macrokey[i].at = controlset::macrokeys()[i].at;
