@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "link/frame.h"
+#include "link/protocol.h"
 
 namespace kx90 {
 
