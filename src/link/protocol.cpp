@@ -5,16 +5,12 @@
 
 namespace kx90 {
 
-namespace {
-constexpr std::size_t kMaxData = 15;  // the header's low four bits
-}  // namespace
-
 void appendsum(frame& f) {
   f.push_back(checksum(f));
 }
 
 frame buildframe(uint8_t code, std::span<const uint8_t> data) {
-  const auto n = std::min(data.size(), kMaxData);
+  const auto n = std::min(data.size(), static_cast<std::size_t>(kMaxData));
   frame f;
   f.reserve(n + 3);
   f.push_back(static_cast<uint8_t>((classcode::request << 4) | n));

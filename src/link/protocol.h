@@ -11,6 +11,10 @@
 
 namespace kx90 {
 
+// The most data bytes a header can count, and the longest frame they make.
+inline constexpr int kMaxData = 15;
+inline constexpr int kLongestFrame = kMaxData + 3;
+
 // Frame classes, the upper four bits of a header.
 namespace classcode {
 // Every frame the program sends; from the keyboard, its cyclic message.
