@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdint>
 #include <string>
+
+#include "support/turkishlocale.h"
 
 namespace kx90 {
 namespace {
@@ -48,11 +49,8 @@ TEST(Sametext, ComparesAsciiLettersWithoutCaseAndOtherBytesExactly) {
 // The program runs under the user's locale (the toolkit sets it from the
 // environment); a Turkish one has toupper('i') == 'i'.
 TEST(Sametext, TheLocaleChangesNothing) {
-  struct restore {
-    std::string before = std::setlocale(LC_ALL, nullptr);
-    ~restore() { std::setlocale(LC_ALL, before.c_str()); }
-  } keep;
-  if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no tr_TR.UTF-8 locale here";
+  const testing::turkishlocale turkish;
+  if (!turkish.set()) GTEST_SKIP() << "no tr_TR.UTF-8 locale here";
   expectsamecases();
 }
 

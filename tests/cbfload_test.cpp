@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "support/fakes.h"
+#include "support/turkishlocale.h"
 #include "text/cbsr.h"
 
 namespace kx90 {
@@ -110,11 +110,8 @@ TEST(Cbfload, SortsLinesBySection) {
 // The program runs under the user's locale; a Turkish one has no capital
 // for a small "i" in single bytes.
 TEST(Cbfload, SectionNamesIgnoreTheLocale) {
-  struct restore {
-    std::string before = std::setlocale(LC_ALL, nullptr);
-    ~restore() { std::setlocale(LC_ALL, before.c_str()); }
-  } keep;
-  if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no tr_TR.UTF-8 locale here";
+  const testing::turkishlocale turkish;
+  if (!turkish.set()) GTEST_SKIP() << "no tr_TR.UTF-8 locale here";
   std::istringstream in("[unit]\nu1\n[iface]\ni1\n[Macro1]\n7\n[end]\n[version]\tv\n");
   cbfdefs defs;
   recordingmacros macros;
