@@ -9,8 +9,9 @@
 #include <set>
 #include <sstream>
 
-#include "text/cbsr.h"
 #include "support/fakes.h"
+#include "support/turkishlocale.h"
+#include "text/cbsr.h"
 
 namespace kx90 {
 namespace {
@@ -104,6 +105,23 @@ TEST(Cbfload, SortsLinesBySection) {
     EXPECT_EQ(macros.added, c.macros) << c.name;
     EXPECT_EQ(boxes.texts, c.messages) << c.name;
   }
+}
+
+// The program runs under the user's locale; a Turkish one has no capital
+// for a small "i" in single bytes.
+TEST(Cbfload, SectionNamesIgnoreTheLocale) {
+  const testing::turkishlocale turkish;
+  if (!turkish.set()) GTEST_SKIP() << "no tr_TR.UTF-8 locale here";
+  std::istringstream in("[unit]\nu1\n[iface]\ni1\n[Macro1]\n7\n[end]\n[version]\tv\n");
+  cbfdefs defs;
+  recordingmacros macros;
+  testing::recordingboxes boxes;
+  cbfload::loadlines(in, defs, macros, boxes);
+  EXPECT_EQ(defs.unitarray, lines{"u1"});
+  EXPECT_EQ(defs.ifacearray, lines{"i1"});
+  EXPECT_EQ(macros.added, (std::vector<std::pair<std::string, int32_t>>{{"7", 1}}));
+  EXPECT_EQ(defs.version, "v");
+  EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST(Cbfload, OverlongLineKeepsItsStartAndTheNextLineSurvives) {

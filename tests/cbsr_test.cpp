@@ -48,7 +48,20 @@ TEST(Splitspace, SplitsAtTheFirstBlankOnly) {
 TEST(Byte2hex, AlwaysTwoUpperCaseDigits) {
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "00"}, {5, "05"}, {15, "0F"}, {178, "B2"}, {255, "FF"}};
-  for (const auto& [b, hex] : cases) EXPECT_EQ(cbsr::byte2hex(static_cast<uint8_t>(b)), hex);
+  for (const auto& [b, hex] : cases) {
+    EXPECT_EQ(cbsr::byte2hex(static_cast<uint8_t>(b)), hex);
+    std::string appended = "x";
+    cbsr::appendhex(appended, static_cast<uint8_t>(b));
+    EXPECT_EQ(appended, "x" + hex);
+  }
+}
+
+TEST(Appendhex, EachByteFollowedByABlank) {
+  std::string text = "Rx-";
+  cbsr::appendhex(text, std::vector<uint8_t>{0x14, 0xB9, 0x0A, 0x01, 0x00, 0x00, 0xD8});
+  EXPECT_EQ(text, "Rx-14 B9 0A 01 00 00 D8 ");
+  cbsr::appendhex(text, std::vector<uint8_t>{});
+  EXPECT_EQ(text, "Rx-14 B9 0A 01 00 00 D8 ");
 }
 
 }  // namespace

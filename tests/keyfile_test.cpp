@@ -166,8 +166,9 @@ TEST(KeyfileLoad, LinesAreAppliedByTheirFirstField) {
   const std::vector<Case> cases = {
       {"KEY\t3\t17\n", {"key 3 17"}},
       {"Key\t 4 \t-1\nkBd\t2\n", {"key 4 -1", "kbd 2"}},
-      {"key\t5x\t12abc\n", {"key 5 12"}},               // leading numbers
-      {"key\t1\t99999999999\n", {"key 1 2147483647"}},  // clamped to 32 bits
+      {"key\t5x\t12abc\n", {"key 5 12"}},                  // leading numbers
+      {"key\t6\t  -3\nkbd\t 2\n", {"key 6 -3", "kbd 2"}},  // a last field keeps its blanks
+      {"key\t1\t99999999999\n", {"key 1 2147483647"}},     // clamped to 32 bits
       {"key\t1\t-99999999999\n", {"key 1 -2147483648"}},
       {"\nnote\tthis\nkeys\t1\t2\n\tkey\t1\nkey\t6\t7", {"key 6 7"}},  // others ignored
       {"key\t0\t1\nkey\t45\t1\nkey\t2\t3\nkbd\t1\n", {"key 0 1"}},     // 45 stops

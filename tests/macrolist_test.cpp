@@ -25,6 +25,8 @@ TEST(Add2class, TakesTheFieldsOfAMacroLine) {
       {" 12 \t Stop \tStop it\tred\t 83 \textra\tmore", 12, "Stop", "Stop it", "red", 83},
       {"9\tOnly", 9, "Only", "", "", 0},
       {"7", 7, "", "", "", 0},
+      {"  7", 7, "", "", "", 0},  // a lone last field keeps its blanks
+      {"1\tA\tx\tred\t  -5", 1, "A", "x", "red", -5},
       {"", 0, "", "", "", 0},
       {"x1\tWord\tx\tBlue\tkey", 0, "Word", "x", "Blue", 0},
       // The low eight bits of the whole number (10^20 - 1); a shortcut key held to 32 bits.

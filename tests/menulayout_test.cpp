@@ -38,15 +38,6 @@ TEST(MenuLine, FieldsOffsetTitleReservedAndChoices) {
   }
 }
 
-TEST(MenuLine, LeadingNumbers) {
-  EXPECT_EQ(leadingnumber("42abc"), 42);
-  EXPECT_EQ(leadingnumber("-3"), -3);
-  EXPECT_EQ(leadingnumber(" 4"), 0);
-  EXPECT_EQ(leadingnumber(""), 0);
-  EXPECT_EQ(leadingnumber("99999999999999999999"), INT32_MAX);
-  EXPECT_EQ(leadingnumber("-99999999999999999999"), INT32_MIN);
-}
-
 TEST(MenuShape, NineChoicesInOneRowTenOrMoreInTwo) {
   struct row {
     int32_t count, colmax, rowcount;

@@ -67,6 +67,12 @@ TEST_F(Q9serialTest, FrameBufferKeepsStaleTailAndChecksum) {
   port.deliver("03 B1 02 10 01 C7");
   port.deliver("00 B3 B3");
   EXPECT_EQ(tohex(std::span(link.incmd).first(6)), "00 B3 B3 10 01 C7");
+  // Refused candidates touch no place beyond their data: the 30 after
+  // "01 00 00" does not land where the stale 10 is.
+  port.deliver("03 B1 02 10 01 C7");
+  port.deliver("01 00 00 30 00 B3 B3");
+  EXPECT_EQ(skips, std::vector<std::string>{"EParse 01 00 00 30 "});
+  EXPECT_EQ(tohex(std::span(link.incmd).first(6)), "00 B3 B3 10 01 C7");
 }
 
 TEST_F(Q9serialTest, FramesWrapAroundTheRingEnd) {

@@ -8,46 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string_view>
 
-#include "text/cbsr.h"
 #include "settings/atomicfile.h"
+#include "text/asciitext.h"
 #include "text/bytemark.h"
+#include "text/cbsr.h"
 
 namespace kx90::keyfile {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-char lowerascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sametext(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lowerascii(x) == lowerascii(y);
-         });
-}
-
-// The field's leading "[blanks][sign]digits"; anything else reads as 0, and
-// a run of digits beyond 32 bits is clamped.
-int32_t leadingnumber(std::string_view s) {
-  size_t i = s.find_first_not_of(' ');
-  if (i == std::string_view::npos) return 0;
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-  int64_t magnitude = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    magnitude = std::min(limit, magnitude * 10 + (s[i] - '0'));
-  }
-  return static_cast<int32_t>(negative ? -magnitude : magnitude);
-}
-
-}  // namespace
 
 int lastkey(int32_t model) {
   switch (model) {
@@ -121,18 +92,28 @@ void linereader::endline() {
   if (!stopped_) apply(std::move(line));
 }
 
+namespace {
+
+// The last field of a line keeps its blanks, so a hand-edited file may put
+// some before a number; the fields before it come trimmed.
+int32_t fieldnumber(std::string& line) {
+  return leadingnumber(pastblanks(cbsr::splittab(line)));
+}
+
+}  // namespace
+
 void linereader::apply(std::string line) {
   const std::string first = cbsr::splittab(line);
   if (sametext(first, "key")) {
-    const int32_t n = leadingnumber(cbsr::splittab(line));
-    const int32_t c = leadingnumber(cbsr::splittab(line));
+    const int32_t n = fieldnumber(line);
+    const int32_t c = fieldnumber(line);
     if (n < 0 || n >= kKeys) {
       stopped_ = true;
       return;
     }
     sink_.settag(n, c);
   } else if (sametext(first, "kbd")) {
-    const int32_t k = leadingnumber(cbsr::splittab(line));
+    const int32_t k = fieldnumber(line);
     if (k < 0 || k >= kModels) {
       stopped_ = true;
       return;

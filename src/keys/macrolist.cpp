@@ -6,44 +6,21 @@
 #include <iterator>
 #include <string_view>
 
+#include "text/asciitext.h"
 #include "text/cbsr.h"
 
 namespace kx90 {
 
 namespace {
 
-struct leading {
-  bool negative = false;
-  std::string_view digits;
-};
-
-// The optional sign and the digits a field starts with, after any blanks.
-leading leadingdigits(std::string_view s) {
-  size_t i = s.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return {};
-  leading n;
-  if (s[i] == '+' || s[i] == '-') n.negative = s[i++] == '-';
-  const size_t end = std::min(s.size(), s.find_first_not_of("0123456789", i));
-  n.digits = s.substr(i, end - i);
-  return n;
-}
-
 // The low eight bits of the leading number, negative numbers in two's
-// complement (-1 gives 255), however many digits the field has.
+// complement (-1 gives 255), however many digits the field has. Blanks may
+// stand before it: the last field of a line is not trimmed.
 uint8_t leadingbyte(std::string_view s) {
-  const leading n = leadingdigits(s);
+  const signeddigits n = leadingdigits(pastblanks(s));
   unsigned v = 0;
   for (const char c : n.digits) v = (v * 10 + static_cast<unsigned>(c - '0')) % 256;
   return static_cast<uint8_t>(n.negative ? (256 - v) % 256 : v);
-}
-
-// The leading number, held to the 32-bit range.
-int32_t leadingint(std::string_view s) {
-  const leading n = leadingdigits(s);
-  const int64_t limit = n.negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-  int64_t v = 0;
-  for (const char c : n.digits) v = std::min(limit, v * 10 + (c - '0'));
-  return static_cast<int32_t>(n.negative ? -v : v);
 }
 
 }  // namespace
@@ -57,7 +34,7 @@ void macrolist::Add2class(const std::string& line, int32_t group) {
   m.kcaption = cbsr::splittab(rest);
   m.description = cbsr::splittab(rest);
   m.colour = cbsr::splittab(rest);
-  m.sckey = leadingint(cbsr::splittab(rest));
+  m.sckey = leadingnumber(pastblanks(cbsr::splittab(rest)));
   m.type = group;
   entries_.push_back(std::move(m));
 }

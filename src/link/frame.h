@@ -24,18 +24,6 @@ inline int frameclass(uint8_t header) {
   return header >> 4;
 }
 
-// The command bytes of the requests the program sends (and of the keyboard's
-// replies to them).
-namespace command {
-inline constexpr uint8_t download = 0xB0;
-inline constexpr uint8_t writememory = 0xB1;
-inline constexpr uint8_t readmemory = 0xB2;
-inline constexpr uint8_t revisions = 0xB3;
-inline constexpr uint8_t key = 0xB8;
-inline constexpr uint8_t poll = 0xB9;
-inline constexpr uint8_t writeconfig = 0xBC;
-}  // namespace command
-
 // Where sent frames go: the serial link. write tells the frame's fate: true
 // when it was handed to an open port, false when no port could take it.
 class linkwriter {

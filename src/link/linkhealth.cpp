@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "link/protocol.h"
+
 namespace kx90 {
 
 namespace {
@@ -25,7 +27,7 @@ std::string linetext(const linesettings& s) {
 }
 
 bool linkhealth::expectsreply(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 2 || frameclass(bytes[0]) != 0) return false;
+  if (bytes.size() < 2 || frameclass(bytes[0]) != classcode::request) return false;
   return bytes[1] == command::poll || bytes[1] == command::readmemory ||
          bytes[1] == command::revisions;
 }
@@ -138,7 +140,8 @@ void linkhealth::ended() {
 }
 
 void linkhealth::countreply(const framebuffer& f) {
-  if (frameclass(f[0]) != 1 || f[1] != command::readmemory || framedatalength(f[0]) < 2) return;
+  if (frameclass(f[0]) != classcode::reply || f[1] != reply::block || framedatalength(f[0]) < 2)
+    return;
   if (run_.endedat && settled()) return;
   const int block = f[2];
   if (run_.kind == transfer::readkeys && block == kKeyTableBlock) {

@@ -1,6 +1,7 @@
 // Dispatch rules for received frames.
 #include "link/parseq9.h"
 
+#include "link/protocol.h"
 #include "text/cbsr.h"
 
 namespace kx90 {
@@ -8,7 +9,6 @@ namespace kx90 {
 namespace {
 
 constexpr int kKeyTableSize = 64;
-constexpr uint8_t kLedReport = 0x0A;
 
 struct rule {
   bool echo = true;
@@ -47,9 +47,10 @@ void blockslice(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
   }
 }
 
+// Data bytes first to last, each as two hex digits and a blank.
 std::string hexrun(const framebuffer& f, int first, int last) {
   std::string text;
-  for (int i = first; i <= last; ++i) text += cbsr::byte2hex(data(f, i)) + " ";
+  cbsr::appendhex(text, std::span(f).subspan(2 + first, last - first + 1));
   return text;
 }
 
@@ -81,18 +82,18 @@ bool displaytext(q9consumer& consumer, const framebuffer& f) {
 rule classone(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
   const uint8_t d0 = data(f, 0);
   switch (f[1]) {
-    case 0x01:
+    case reply::ignored:
       return {.echo = false};
-    case 0xB0:
-      return {.chunkrequest = d0 == 0x01};
-    case 0xB2:
+    case reply::chunkrequest:
+      return {.chunkrequest = d0 == downloadcode::data};
+    case reply::block:
       blockslice(sr, consumer, f);
       return {};
-    case 0xB3:
+    case reply::revisions:
       revisions(consumer, f);
       return {};
-    case 0xB9:
-      if (d0 == kLedReport) {
+    case reply::report:
+      if (d0 == ledreport) {
         ledupdate(sr, consumer, f);
       } else if (!displaytext(consumer, f)) {
         return {.echo = false};
@@ -105,11 +106,11 @@ rule classone(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
 
 rule apply(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
   switch (frameclass(f[0])) {
-    case 0:
-      return {.echo = f[1] == 0x11 ? sr.showcyclic : true};
-    case 1:
+    case classcode::request:
+      return {.echo = f[1] == reply::cyclic ? sr.showcyclic : true};
+    case classcode::reply:
       return classone(sr, consumer, f);
-    case 6:
+    case classcode::cyclic:
       return {.echo = sr.showcyclic};
     default:
       return {};

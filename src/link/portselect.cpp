@@ -3,19 +3,10 @@
 #include "link/portselect.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "text/asciitext.h"
 
 namespace kx90 {
-
-namespace {
-
-bool sametext(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
-
-}  // namespace
 
 portselect::portselect(serialservice& ports, config& settings, q9serial& link)
     : ports_(ports), settings_(settings), link_(link) {}

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "link/frame.h"
+#include "link/protocol.h"
+#include "text/cbsr.h"
 
 namespace kx90 {
 
 namespace {
 
 constexpr std::string_view kUnknown = "unknown";
-constexpr uint8_t kLedReport = 0x0A;
 constexpr int kLedKeys = 22;  // the keys that carry an LED: bits 0-7, 0-7 and 0-5
 
 // The parts of a frame the namers look at.
@@ -41,16 +41,13 @@ struct words {
     return *this;
   }
   words& hexbyte(uint8_t b) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+    cbsr::appendhex(out, b);
     return *this;
   }
+  // Hex pairs between blanks, none after the last.
   words& hexrun(std::span<const uint8_t> bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (i) out += ' ';
-      hexbyte(bytes[i]);
-    }
+    cbsr::appendhex(out, bytes);
+    if (!bytes.empty()) out.pop_back();
     return *this;
   }
   // Display bytes as a quoted text; anything but printable ASCII is escaped
@@ -93,10 +90,10 @@ void bankwrite(words& w, std::string_view name, std::span<const uint8_t> d) {
 void download(words& w, std::span<const uint8_t> d) {
   if (d.empty()) return w.tooshort("download");
   switch (d[0]) {
-    case 0x00:
+    case downloadcode::enter:
       w << "enter download";
       break;
-    case 0x01:
+    case downloadcode::data:
       if (d.size() == 1) {
         w << "end of firmware";
       } else {
@@ -104,10 +101,10 @@ void download(words& w, std::span<const uint8_t> d) {
         w.number(static_cast<unsigned>(d.size() - 1)) << " bytes";
       }
       break;
-    case 0x04:
+    case downloadcode::restart:
       w << "restart";
       break;
-    case 0x05:
+    case downloadcode::reset:
       w << "reset";
       break;
     default:
@@ -119,9 +116,9 @@ void keyevent(words& w, std::span<const uint8_t> d) {
   if (d.size() < 2) return w.tooshort("key");
   w << "key ";
   w.number(d[0]);
-  if (d[1] == 0x00) {
+  if (d[1] == keystate::press) {
     w << " press";
-  } else if (d[1] == 0x01) {
+  } else if (d[1] == keystate::release) {
     w << " release";
   } else {
     w << " state ";
@@ -130,33 +127,33 @@ void keyevent(words& w, std::span<const uint8_t> d) {
 }
 
 void sentmeaning(words& w, const parts& p) {
-  if (p.kind != 0) return void(w << kUnknown);
+  if (p.kind != classcode::request) return void(w << kUnknown);
   const auto d = p.data;
   switch (p.command) {
-    case 0xB9:
+    case command::poll:
       if (d.empty()) return w.tooshort("poll");
       w << "poll ";
       w.number(d[0]);
       break;
-    case 0xB8:
+    case command::key:
       keyevent(w, d);
       break;
-    case 0xB3:
+    case command::revisions:
       w << "revision request";
       break;
-    case 0xB2:
+    case command::readmemory:
       if (d.size() < 2) return w.tooshort("block read");
       w << "block read: block ";
       w.number(d[0]) << ", offset ";
       w.number(d[1]);
       break;
-    case 0xB1:
+    case command::writememory:
       bankwrite(w, "memory write", d);
       break;
-    case 0xBC:
+    case command::writeconfig:
       bankwrite(w, "configuration write", d);
       break;
-    case 0xB0:
+    case command::download:
       download(w, d);
       break;
     default:
@@ -164,7 +161,7 @@ void sentmeaning(words& w, const parts& p) {
   }
 }
 
-void ledreport(words& w, std::span<const uint8_t> d) {
+void ledbytes(words& w, std::span<const uint8_t> d) {
   if (d.size() < 4) return w.tooshort("LED report");
   int lit = 0;
   for (int key = 0; key < kLedKeys; ++key) lit += (d[1 + key / 8] >> (key % 8)) & 1;
@@ -181,7 +178,7 @@ void ledreport(words& w, std::span<const uint8_t> d) {
 
 void keyboardreport(words& w, std::span<const uint8_t> d) {
   if (d.empty()) return w.tooshort("display text");
-  if (d[0] == kLedReport) return ledreport(w, d);
+  if (d[0] == ledreport) return ledbytes(w, d);
   w << "display line ";
   w.number(d[0]) << ": ";
   w.quoted(d.subspan(1));
@@ -204,23 +201,24 @@ void revisions(words& w, std::span<const uint8_t> d) {
 }
 
 void receivedmeaning(words& w, const parts& p) {
-  if ((p.kind == 0 && p.command == 0x11) || p.kind == 6) return void(w << "cyclic message");
-  if (p.kind != 1) return void(w << kUnknown);
+  if ((p.kind == classcode::request && p.command == reply::cyclic) || p.kind == classcode::cyclic)
+    return void(w << "cyclic message");
+  if (p.kind != classcode::reply) return void(w << kUnknown);
   const auto d = p.data;
   switch (p.command) {
-    case 0x01:
+    case reply::ignored:
       w << "ignored reply";
       break;
-    case 0xB0:
-      w << (!d.empty() && d[0] == 0x01 ? "chunk request" : kUnknown);
+    case reply::chunkrequest:
+      w << (!d.empty() && d[0] == downloadcode::data ? "chunk request" : kUnknown);
       break;
-    case 0xB2:
+    case reply::block:
       blockreply(w, d);
       break;
-    case 0xB3:
+    case reply::revisions:
       revisions(w, d);
       break;
-    case 0xB9:
+    case reply::report:
       keyboardreport(w, d);
       break;
     default:
@@ -229,9 +227,7 @@ void receivedmeaning(words& w, const parts& p) {
 }
 
 bool checksumright(std::span<const uint8_t> frame) {
-  uint8_t sum = 0;
-  for (uint8_t b : frame.first(frame.size() - 1)) sum = static_cast<uint8_t>(sum + b);
-  return sum == frame.back();
+  return checksum(frame.first(frame.size() - 1)) == frame.back();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Serial link: port opening, the receive ring and frame cutting.
 #include "link/q9serial.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "link/protocol.h"
 #include "text/cbsr.h"
 
 namespace kx90 {
@@ -119,14 +121,17 @@ void q9serial::cutframes() {
 bool q9serial::cutone() {
   const int n = framedatalength(rxbuff[outp]);
   if (unread() < n + 3) return false;
-  uint8_t sum = 0;
-  for (int i = 0; i <= n + 1; ++i) {
-    const uint8_t b = rxbuff[static_cast<uint8_t>(outp + i)];
-    incmd[i] = b;
-    sum = static_cast<uint8_t>(sum + b);
-  }
-  if (sum != rxbuff[static_cast<uint8_t>(outp + n + 2)]) {
-    skipped_ += cbsr::byte2hex(rxbuff[outp]) + " ";
+  // The frame may wrap around the ring's end; incmd holds it in one piece.
+  // Its checksum is stored only when it is right; a refused frame leaves that
+  // place as it was, since handlers read the stale bytes beyond a short frame.
+  const int length = n + 2;
+  const int beforeend = std::min(length, kRingSize - outp);
+  std::copy_n(rxbuff.begin() + outp, beforeend, incmd.begin());
+  std::copy_n(rxbuff.begin(), length - beforeend, incmd.begin() + beforeend);
+  const uint8_t sum = rxbuff[static_cast<uint8_t>(outp + n + 2)];
+  if (checksum(std::span(incmd).first(n + 2)) != sum) {
+    cbsr::appendhex(skipped_, rxbuff[outp]);
+    skipped_ += ' ';
     ++outp;
     return true;
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "link/protocol.h"
 #include "link/roads.h"
 #include "platform/messageboxes.h"
 #include "platform/serialservice.h"
@@ -21,7 +22,7 @@ class q9serial : public linkwriter {
  public:
   static constexpr int kRingSize = 256;
   static constexpr int kMaxUnread = kRingSize - 1;
-  static constexpr int kLongestFrame = 18;
+  static constexpr int kLongestFrame = kx90::kLongestFrame;
 
   q9serial(serialservice& port, config& settings, messageboxes& boxes);
   ~q9serial() override;

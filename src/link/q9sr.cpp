@@ -1,4 +1,4 @@
-// Request frames, the checksum, the deferred queue and the poll sequence.
+// Request frames, the deferred queue and the poll sequence.
 #include "link/q9sr.h"
 
 #include <algorithm>
@@ -11,28 +11,15 @@ uint8_t low8(int v) {
   return static_cast<uint8_t>(v & 0xFF);
 }
 
-// Every frame the program sends is of class 0, so its header is its length.
-frame build(uint8_t code, std::initializer_list<uint8_t> data) {
-  frame f;
-  f.reserve(data.size() + 3);
-  f.push_back(static_cast<uint8_t>(data.size()));
-  f.push_back(code);
-  f.insert(f.end(), data);
-  q9sr::appendsum(f);
-  return f;
-}
-
 }  // namespace
 
 const frame& q9sr::enterdownload() {
-  static const frame f = build(command::download, {0x00});
+  static const frame f = buildframe(command::download, {downloadcode::enter});
   return f;
 }
 
 void q9sr::appendsum(frame& f) {
-  uint8_t sum = 0;
-  for (uint8_t b : f) sum = static_cast<uint8_t>(sum + b);
-  f.push_back(sum);
+  kx90::appendsum(f);
 }
 
 bool q9sr::q9write(const frame& f) {
@@ -49,7 +36,7 @@ bool q9sr::defer(frame f, size_t limit) {
 }
 
 void q9sr::rqconfig(int block, int offset) {
-  sendnow(build(command::readmemory, {low8(block), low8(offset)}));
+  sendnow(buildframe(command::readmemory, {low8(block), low8(offset)}));
 }
 
 void q9sr::rdeeprom(int block, int offset) {
@@ -57,21 +44,21 @@ void q9sr::rdeeprom(int block, int offset) {
 }
 
 void q9sr::Wrteeprom(int bank, int address, int value) {
-  sendnow(build(command::writememory, {low8(bank), low8(address), low8(value)}));
+  sendnow(buildframe(command::writememory, {low8(bank), low8(address), low8(value)}));
 }
 
 void q9sr::wrteemu(int bank, int address, int value) {
-  sendnow(build(command::writeconfig, {low8(bank), low8(address), low8(value)}));
+  sendnow(buildframe(command::writeconfig, {low8(bank), low8(address), low8(value)}));
 }
 
 void q9sr::rqversion() {
-  sendnow(build(command::revisions, {}));
+  sendnow(buildframe(command::revisions, {}));
 }
 void q9sr::q9restart() {
-  sendnow(build(command::download, {0x04}));
+  sendnow(buildframe(command::download, {downloadcode::restart}));
 }
 void q9sr::q9reset() {
-  sendnow(build(command::download, {0x05}));
+  sendnow(buildframe(command::download, {downloadcode::reset}));
 }
 
 void q9sr::q9initdown() {
@@ -89,7 +76,7 @@ bool q9sr::canceldownload() {
   return true;
 }
 void q9sr::q9kdown(int key) {
-  droppedpress_[low8(key)] = !defer(build(command::key, {low8(key), 0x00}));
+  droppedpress_[low8(key)] = !defer(buildframe(command::key, {low8(key), keystate::press}));
 }
 
 // A press that went out (or waits) must be followed by its release, or the
@@ -99,7 +86,7 @@ void q9sr::q9kup(int key) {
     droppedpress_[low8(key)] = false;
     return;
   }
-  defer(build(command::key, {low8(key), 0x01}), 2 * kMaxDeferred);
+  defer(buildframe(command::key, {low8(key), keystate::release}), 2 * kMaxDeferred);
 }
 
 void q9sr::buildrq(bool suppresspoll) {
@@ -111,7 +98,7 @@ void q9sr::buildrq(bool suppresspoll) {
   }
   if (suppresspoll) return;
   if (++rqcount >= 11) rqcount = 0;
-  out_.send(build(command::poll, {low8(rqcount)}), true);
+  out_.send(buildframe(command::poll, {low8(rqcount)}), true);
 }
 
 }  // namespace kx90

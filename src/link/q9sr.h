@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "link/frame.h"
+#include "link/protocol.h"
 #include "link/roads.h"
 
 namespace kx90 {

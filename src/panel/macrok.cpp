@@ -10,11 +10,12 @@
 #include <string_view>
 #include <utility>
 
-#include "text/cbsr.h"
 #include "link/q9sr.h"
-#include "widgets/drawing.h"
 #include "platform/eventguard.h"
 #include "settings/config.h"
+#include "text/asciitext.h"
+#include "text/cbsr.h"
+#include "widgets/drawing.h"
 
 namespace kx90 {
 namespace {
@@ -57,14 +58,9 @@ macrok::macrok(q9sr& sr, config& settings, std::string name, int index, QWidget*
       settings_(settings),
       macros_(&kNoMacros) {}
 
-// "System" captions are always bold, as the old system face was.
+// Size 0 (how the panel creates its keys) means the font's own size.
 QFont macrok::captionfont() const {
-  // Size 0 (how the panel creates its keys) means the font's own size.
-  QFont f = namedface(Textfont, textsize);
-  f.setBold(Bold || issystem(Textfont));
-  f.setItalic(Italic);
-  f.setUnderline(underline);
-  return f;
+  return captionface(Textfont, textsize, {.bold = Bold, .italic = Italic, .underline = underline});
 }
 
 void macrok::paintEvent(QPaintEvent*) {

@@ -3,17 +3,12 @@
 #include "prefs/firmware.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "prefs/firmwareimage.h"
 
 namespace kx90 {
-
-namespace {
-
-constexpr uint8_t kData = 0x01;  // chunk frames and the end frame
-
-}  // namespace
 
 std::optional<std::filesystem::path> cbsr::openbinfile(filedialogs& dialogs) {
   return dialogs.openfile({.title = "Select a Bin file",
@@ -142,10 +137,9 @@ void firmwaredownload::sendnext() {
     return;
   }
   const auto k = static_cast<size_t>(std::min<uint64_t>(kChunk, image_->size() - sent_));
-  frame chunk = {static_cast<uint8_t>(k + 1), command::download, kData};
-  chunk.resize(3 + k);
-  std::copy_n(image_->begin() + static_cast<std::ptrdiff_t>(sent_), k, chunk.begin() + 3);
-  q9sr::appendsum(chunk);
+  std::array<uint8_t, 1 + kChunk> data{downloadcode::data};
+  std::copy_n(image_->begin() + static_cast<std::ptrdiff_t>(sent_), k, data.begin() + 1);
+  const frame chunk = buildframe(command::download, std::span(data).first(1 + k));
   // A chunk no port took was not sent; the next request asks for it again.
   if (!sr_.q9write(chunk)) return;
   sent_ += k;
@@ -154,9 +148,7 @@ void firmwaredownload::sendnext() {
 
 void firmwaredownload::Downdone() {
   if (phase_ != phase::entered || !image_ || sent_ < image_->size()) return;
-  frame end = {1, command::download, kData};
-  q9sr::appendsum(end);
-  if (!sr_.q9write(end)) return;
+  if (!sr_.q9write(buildframe(command::download, {downloadcode::data}))) return;
   controls_.kfile = false;
   controls_.KReset = true;
   controls_.krestart = true;

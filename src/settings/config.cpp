@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "settings/atomicfile.h"
+#include "text/asciitext.h"
 #include "text/bytemark.h"
 
 namespace kx90 {
@@ -22,41 +22,12 @@ namespace {
 
 constexpr const char* kDefaultFont = "Tahoma";
 
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Keys and values are compared by ASCII letters only, so bytes from a hand-edited file in some
-// other encoding compare as themselves instead of through the locale.
-bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lowerAscii(x) == lowerAscii(y);
-         });
-}
-
 bool isLineEnd(char c) {
   return c == '\r' || c == '\n';
 }
 
 bool hasLineEnd(std::string_view s) {
   return std::find_if(s.begin(), s.end(), isLineEnd) != s.end();
-}
-
-// The leading "[sign]digits" of a value; anything else reads as 0. Values beyond 32 bits are
-// clamped, since a hand-edited file may hold any run of digits.
-int32_t leadingNumber(std::string_view s) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
-  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-  int64_t magnitude = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    magnitude = std::min(limit, magnitude * 10 + (s[i] - '0'));
-  }
-  return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
 using Table = std::array<std::string, config::kLines>;
@@ -159,7 +130,7 @@ int config::findconfig(const std::string& key) {
   for (int i = 0; i < kPairs; ++i) {
     const std::string& stored = parray_[2 * i];
     if (stored.empty()) return i;
-    if (sameText(stored, key)) {
+    if (sametext(stored, key)) {
       cfound_ = true;
       return i;
     }
@@ -181,7 +152,7 @@ void config::putconfig(const std::string& key, const std::string& value) {
   // a setting that is in use, so the new key is dropped instead.
   if (!cfound_ && !parray_[2 * i].empty()) return;
   parray_[2 * i] = key;
-  if (sameText(parray_[2 * i + 1], value)) return;
+  if (sametext(parray_[2 * i + 1], value)) return;
   parray_[2 * i + 1] = value;
   changed();
 }
@@ -277,7 +248,7 @@ bool config::saveconfig() {
 }
 
 bool config::getbool(const std::string& key) {
-  return sameText(getstring(key), "true");
+  return sametext(getstring(key), "true");
 }
 
 void config::putbool(const std::string& key, bool value) {
@@ -286,12 +257,12 @@ void config::putbool(const std::string& key, bool value) {
 
 int32_t config::getint(const std::string& key) {
   const std::string value = getstring(key);
-  return cfound_ ? leadingNumber(value) : -1;
+  return cfound_ ? leadingnumber(value) : -1;
 }
 
 int32_t config::getint0(const std::string& key) {
   const std::string value = getstring(key);
-  return cfound_ ? leadingNumber(value) : 0;
+  return cfound_ ? leadingnumber(value) : 0;
 }
 
 void config::putint(const std::string& key, int32_t value) {

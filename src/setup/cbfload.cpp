@@ -2,10 +2,9 @@
 // lists each section fills.
 #include "setup/cbfload.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 
+#include "text/asciitext.h"
 #include "text/bytemark.h"
 
 namespace kx90::cbfload {
@@ -22,12 +21,6 @@ std::string trimblanks(const std::string& s) {
   const auto first = s.find_first_not_of(kBlanks);
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
-std::string uppercase(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
 }
 
 // One line ending in LF, CR or CR LF (the ending is not part of it); false
@@ -61,24 +54,24 @@ struct loader {
   section open = section::none;
 
   void header(const std::string& line) {
-    const std::string name = uppercase(sectionname(line));
-    if (name == "[VERSION]") {
+    const std::string name = sectionname(line);
+    if (sametext(name, "[VERSION]")) {
       const auto tab = line.find('\t');
       defs.version = tab == std::string::npos ? std::string() : line.substr(tab + 1);
       open = section::none;
-    } else if (name == "[UNIT]") {
+    } else if (sametext(name, "[UNIT]")) {
       open = section::unit;
-    } else if (name == "[GENERATOR]") {
+    } else if (sametext(name, "[GENERATOR]")) {
       open = section::generator;
-    } else if (name == "[IFACE]") {
+    } else if (sametext(name, "[IFACE]")) {
       open = section::iface;
-    } else if (name == "[MACRO0]") {
+    } else if (sametext(name, "[MACRO0]")) {
       open = section::macro0;
-    } else if (name == "[MACRO1]") {
+    } else if (sametext(name, "[MACRO1]")) {
       open = section::macro1;
-    } else if (name == "[MACRO2]") {
+    } else if (sametext(name, "[MACRO2]")) {
       open = section::macro2;
-    } else if (name == "[END]") {
+    } else if (sametext(name, "[END]")) {
       if (open == section::none) boxes.alert("Unexpected [End]");
       open = section::none;
     } else {

@@ -8,10 +8,11 @@
 #include <QString>
 #include <algorithm>
 
-#include "widgets/cbkey.h"
-#include "widgets/drawing.h"
 #include "platform/eventguard.h"
 #include "platform/messageboxes.h"
+#include "text/asciitext.h"
+#include "widgets/cbkey.h"
+#include "widgets/drawing.h"
 
 namespace kx90 {
 namespace {
@@ -48,11 +49,7 @@ void cbmenu::Event_Open() {
 }
 
 QFont cbmenu::captionfont() const {
-  QFont f = namedface(Textfont, textsize);
-  f.setBold(true);
-  f.setItalic(false);
-  f.setUnderline(false);
-  return f;
+  return captionface(Textfont, textsize, {.bold = true});
 }
 
 QFont cbmenu::labelfont() const {

@@ -2,8 +2,8 @@
 #include "setup/menulayout.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "text/asciitext.h"
 #include "text/cbsr.h"
 
 namespace kx90::menulayout {
@@ -26,22 +26,6 @@ std::pair<std::string, std::string> splitat(const std::string& text, char sep) {
 }
 
 }  // namespace
-
-int32_t leadingnumber(std::string_view s) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
-  const int64_t limit =
-      negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min()) : INT32_MAX;
-  int64_t magnitude = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    magnitude = std::min(limit, magnitude * 10 + (s[i] - '0'));
-  }
-  return static_cast<int32_t>(negative ? -magnitude : magnitude);
-}
 
 void Addstr(std::vector<std::string>& choices, std::string text) {
   while (!text.empty()) {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kx90::menulayout {
@@ -16,10 +15,6 @@ namespace kx90::menulayout {
 constexpr int32_t lrsp = 6;
 constexpr int32_t xsp = 12;
 constexpr int32_t ysp = 12;
-
-// The leading "[sign]digits" of a field; 0 when it has none. Runs of digits too long for
-// 32 bits are clamped.
-int32_t leadingnumber(std::string_view s);
 
 // Appends the choices of text: split at tabs, each choice before a tab trimmed of blanks,
 // the remainder after the tab trimmed before the next one is taken; a remainder without a

@@ -8,6 +8,8 @@ namespace {
 // Blanks and the other ASCII white space; a field never holds a tab anyway.
 constexpr const char* kWhite = " \t\r\n\v\f";
 
+constexpr char kDigits[] = "0123456789ABCDEF";
+
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(kWhite);
   if (first == std::string::npos) return {};
@@ -38,8 +40,21 @@ std::string splitspace(std::string& s) {
 }
 
 std::string byte2hex(uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[b >> 4], kDigits[b & 0x0F]};
+}
+
+void appendhex(std::string& out, uint8_t b) {
+  const char pair[2] = {kDigits[b >> 4], kDigits[b & 0x0F]};
+  out.append(pair, 2);
+}
+
+// Three characters a byte in one append: the traffic view formats every row
+// it saves this way, a million at a time.
+void appendhex(std::string& out, std::span<const uint8_t> bytes) {
+  for (uint8_t b : bytes) {
+    const char pair[3] = {kDigits[b >> 4], kDigits[b & 0x0F], ' '};
+    out.append(pair, 3);
+  }
 }
 
 }  // namespace kx90::cbsr

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kx90::cbsr {
@@ -18,5 +19,10 @@ std::string splitspace(std::string& s);
 
 // Two upper-case hexadecimal digits.
 std::string byte2hex(uint8_t b);
+// The same two digits, appended to out.
+void appendhex(std::string& out, uint8_t b);
+// Each byte as its two digits followed by a blank ("0A B9 "), appended to
+// out: how protocol bytes are shown wherever they are shown.
+void appendhex(std::string& out, std::span<const uint8_t> bytes);
 
 }  // namespace kx90::cbsr

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "link/frame.h"
+#include "text/cbsr.h"
 #include "traffic/traffictext.h"
 
 #ifdef __GLIBC__
@@ -17,15 +18,6 @@ namespace kx90 {
 namespace {
 
 const auto kProgramStart = std::chrono::steady_clock::now();
-
-// Each byte as two hex digits and a blank.
-void appendhex(std::string& text, std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (uint8_t b : bytes) {
-    const char pair[3] = {kDigits[b >> 4], kDigits[b & 15], ' '};
-    text.append(pair, 3);
-  }
-}
 
 void storemicros(std::array<uint8_t, 6>& to, uint64_t micros) {
   for (std::size_t i = 0; i < to.size(); ++i) to[i] = static_cast<uint8_t>(micros >> (8 * i));
@@ -43,7 +35,7 @@ std::string rowtext(std::string_view prefix, std::span<const uint8_t> bytes) {
   std::string text;
   text.reserve(prefix.size() + 3 * bytes.size());
   text += prefix;
-  appendhex(text, bytes);
+  cbsr::appendhex(text, bytes);
   return text;
 }
 

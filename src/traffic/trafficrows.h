@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/protocol.h"
 #include "link/q9meaning.h"
 
 namespace kx90 {
@@ -53,7 +54,7 @@ class trafficrows {
   void appendline(std::size_t row, std::string& out) const;
 
  private:
-  static constexpr std::size_t kBytes = 18;  // the longest frame
+  static constexpr std::size_t kBytes = kLongestFrame;
   static constexpr uint8_t kNoPrefix = 0;
   static constexpr uint8_t kLong = 255;       // the row is kept apart, in longrows_
   static constexpr uint8_t kReceived = 0x80;  // flag in record::length

@@ -9,6 +9,7 @@
 
 #include "platform/eventguard.h"
 #include "settings/config.h"
+#include "text/asciitext.h"
 
 namespace kx90 {
 cbkey::cbkey(QWidget* parent, int index) : QWidget(parent), Index(index) {}
@@ -34,13 +35,8 @@ bool cbkey::Event_MouseDown(int, int) {
   return true;
 }
 
-// As on the macro key, the old system face is always bold.
 QFont cbkey::captionfont() const {
-  QFont f = namedface(Textfont, textsize);
-  f.setBold(Bold || issystem(Textfont));
-  f.setItalic(Italic);
-  f.setUnderline(underline);
-  return f;
+  return captionface(Textfont, textsize, {.bold = Bold, .italic = Italic, .underline = underline});
 }
 
 QImage cbkey::compose() const {

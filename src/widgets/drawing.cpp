@@ -5,6 +5,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "text/asciitext.h"
+
 namespace kx90 {
 
 QColor rgb(uint32_t c) {
@@ -15,10 +17,6 @@ QColor dimmed(uint32_t c) {
   const QColor full = rgb(c);
   const auto mix = [](int v) { return 0x30 + v * 3 / 10; };
   return {mix(full.red()), mix(full.green()), mix(full.blue())};
-}
-
-bool sametext(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 bool issystem(const std::string& fontname) {
@@ -49,6 +47,14 @@ QFont namedface(const std::string& name, int32_t pixelsize) {
     f.setStyleHint(QFont::SansSerif);
   }
   if (pixelsize > 0) f.setPixelSize(pixelsize);
+  return f;
+}
+
+QFont captionface(const std::string& name, int32_t pixelsize, captionstyle style) {
+  QFont f = namedface(name, pixelsize);
+  f.setBold(style.bold || issystem(name));
+  f.setItalic(style.italic);
+  f.setUnderline(style.underline);
   return f;
 }
 
