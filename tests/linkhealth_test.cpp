@@ -35,14 +35,17 @@ struct LinkhealthTest : ::testing::Test {
   int64_t now = 0;
   linkhealth health{[this] { return now; }};
   testing::recordingwriter wire;
-  linktap tap{wire, [this](std::span<const uint8_t> b) { health.sent(b); }};
-  q9sr sr{tap};
+  q9sr sr{wire};
+  incoming arrivals;
   testing::quietpanel host;
   testing::recordingboxes boxes;
   panelcontroller controller{sr, host, boxes};
   std::set<std::string> shown;  // every transfer text seen after a tick
 
-  void SetUp() override { health.opened("ttyUSB0", "38400 8O2"); }
+  void SetUp() override {
+    health.follow(sr.road(), arrivals);
+    health.opened("ttyUSB0", "38400 8O2");
+  }
 
   void tick(bool answer) {
     const size_t before = wire.frames.size();

@@ -87,6 +87,15 @@ void linkhealth::blocked(bool on) {
   }
 }
 
+void linkhealth::follow(outgoing& out, incoming& in) {
+  sent_ = out.listen([this](const sentframe& s) {
+    if (s.written) sent(s.bytes);
+  });
+  arrived_ = in.listen([this](const arrival& a) {
+    if (a.what == arrival::kind::frame) received(*a.f);
+  });
+}
+
 void linkhealth::sent(std::span<const uint8_t> bytes) {
   if (open_ && !waitingsince_ && expectsreply(bytes)) waitingsince_ = now_();
 }

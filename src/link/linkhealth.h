@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "link/roads.h"
 #include "link/transfer.h"
 #include "platform/serialservice.h"
 
@@ -42,6 +43,8 @@ class linkhealth {
   void lost();
   void sent(std::span<const uint8_t> bytes);
   void received(const framebuffer& f);
+  // Hears both roads: the frames written, and the good frames that arrive.
+  void follow(outgoing& out, incoming& in);
   // The line refuses what is written (true) or takes it again (false).
   void blocked(bool on);
   // The panel's transfer after each timer tick.
@@ -94,27 +97,13 @@ class linkhealth {
   std::optional<int64_t> waitingsince_;
   std::optional<int64_t> blockedsince_;
   progress run_;
+  fanout<sentframe>::subscription sent_;
+  fanout<arrival>::subscription arrived_;
   std::string note_;
   std::string firmware_;
 };
 
 // The line settings in short, as serial programs write them: "38400 8O2".
 std::string linetext(const linesettings& s);
-
-// Passes every frame on to the link and lets someone watch it go.
-class linktap : public linkwriter {
- public:
-  linktap(linkwriter& link, std::function<void(std::span<const uint8_t>)> seen)
-      : link_(link), seen_(std::move(seen)) {}
-  bool write(std::span<const uint8_t> bytes) override {
-    const bool written = link_.write(bytes);
-    if (seen_) seen_(bytes);
-    return written;
-  }
-
- private:
-  linkwriter& link_;
-  std::function<void(std::span<const uint8_t>)> seen_;
-};
 
 }  // namespace kx90

@@ -125,4 +125,17 @@ void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdi
   if (r.chunkrequest) consumer.rxdatarq();
 }
 
+dispatcher::dispatcher(q9sr& sr, q9consumer& consumer, incoming& road) {
+  arrived_ = road.listen([&sr, &consumer, &road](const arrival& a) {
+    if (a.what != arrival::kind::frame) return;
+    const framebuffer& f = *a.f;
+    try {
+      parseq9(sr, consumer, f, [&](bool listed) { road.tell(arrival::verdict(listed, f)); });
+    } catch (...) {
+      road.tell(arrival::of(arrival::kind::rejected, f));
+      throw;
+    }
+  });
+}
+
 }  // namespace kx90

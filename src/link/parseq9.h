@@ -9,6 +9,7 @@
 
 #include "link/frame.h"
 #include "link/q9sr.h"
+#include "link/roads.h"
 
 namespace kx90 {
 
@@ -37,5 +38,17 @@ using q9verdict = std::function<void(bool listed)>;
 // Throws std::out_of_range for a block slice that runs past a configuration
 // block; the values before it stay stored and no verdict is told.
 void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdict& verdict);
+
+// The dispatcher's place on the incoming road: every good frame that arrives
+// is dispatched to the consumer, and the verdict told on the same road. A
+// frame the dispatcher fails on is told as rejected, and the error goes on to
+// whoever delivered the frame.
+class dispatcher {
+ public:
+  dispatcher(q9sr& sr, q9consumer& consumer, incoming& road);
+
+ private:
+  fanout<arrival>::subscription arrived_;
+};
 
 }  // namespace kx90

@@ -53,12 +53,7 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
   QObject::connect(&application_, &QCoreApplication::aboutToQuit, &settingsflush_,
                    guarded([this] { settings_.sync(); }));
   // The link's health hears first on both roads.
-  healthsent_ = sr_.road().listen([this](const sentframe& s) {
-    if (s.written) health_.sent(s.bytes);
-  });
-  healtharrived_ = q9serial1_.arrivals.listen([this](const arrival& a) {
-    if (a.what == arrival::kind::frame) health_.received(*a.f);
-  });
+  health_.follow(sr_.road(), q9serial1_.arrivals);
 }
 
 app::~app() = default;
@@ -105,8 +100,8 @@ void app::Event_Open() {
       sr_, q9serial1_, screens_);
   prefw_->loadkbdfile = [this] { FileLoad_Action(); };
   prefw_->firmware().trafficshown = [this] { return q9view_->isVisible(); };
-  router_ = std::make_unique<router>(sr_, *main_, *prefw_);
-  router_->follow(q9serial1_.arrivals);
+  router_ = std::make_unique<router>(*main_, *prefw_);
+  dispatcher_ = std::make_unique<dispatcher>(sr_, *router_, q9serial1_.arrivals);
   q9view_->follow(sr_.road(), q9serial1_.arrivals);
   eventguard([this] { prefw_->Event_Open(); });
   main_->controller().Readconfig();

@@ -97,9 +97,8 @@ class app {
   std::unique_ptr<q9view> q9view_;
   std::unique_ptr<prefw> prefw_;
   std::unique_ptr<router> router_;
+  std::unique_ptr<dispatcher> dispatcher_;
   std::unique_ptr<linkwatch> linkwatch_;
-  fanout<sentframe>::subscription healthsent_;
-  fanout<arrival>::subscription healtharrived_;
   fanout<std::string>::subscription newname_;
   std::filesystem::path programfolder_;
 };

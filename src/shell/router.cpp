@@ -7,22 +7,7 @@
 
 namespace kx90 {
 
-router::router(q9sr& sr, main& panel, prefw& prefs) : sr_(sr), panel_(panel), prefs_(prefs) {}
-
-// A frame the dispatcher fails on is told as rejected and its error goes on
-// to the application's handler; the road's other listeners still hear it.
-void router::follow(incoming& road) {
-  arrived_ = road.listen([this, &road](const arrival& a) {
-    if (a.what != arrival::kind::frame) return;
-    const framebuffer& f = *a.f;
-    try {
-      parseq9(sr_, *this, f, [&](bool listed) { road.tell(arrival::verdict(listed, f)); });
-    } catch (...) {
-      road.tell(arrival::of(arrival::kind::rejected, f));
-      throw;
-    }
-  });
-}
+router::router(main& panel, prefw& prefs) : panel_(panel), prefs_(prefs) {}
 
 void router::UpdLED() {
   panel_.controller().UpdLED();

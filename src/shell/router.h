@@ -1,7 +1,6 @@
 // Where what the keyboard reports goes, and what the panel's keys do: the
-// dispatcher's place on the incoming road hands LEDs and display lines to the
-// panel's controller, key records to the key table on the panel, revisions
-// and chunk requests to the preferences and the firmware download; a key's
+// dispatcher hands LEDs and display lines to the panel's controller, key records to the key table
+// on the panel, revisions and chunk requests to the preferences and the firmware download; a key's
 // press, lock question and editor go to the controller and the macro editor.
 #pragma once
 
@@ -20,11 +19,7 @@ class macrow;
 
 class router : public q9consumer {
  public:
-  router(q9sr& sr, main& panel, prefw& prefs);
-
-  // Dispatches every good frame that arrives on the road and tells the
-  // dispatcher's verdict on the same road.
-  void follow(incoming& road);
+  router(main& panel, prefw& prefs);
 
   void UpdLED() override;
   bool lcddata(int line, const std::string& text) override;
@@ -36,10 +31,8 @@ class router : public q9consumer {
   void rxdatarq() override;
 
  private:
-  q9sr& sr_;
   main& panel_;
   prefw& prefs_;
-  fanout<arrival>::subscription arrived_;
 };
 
 // What a click on a panel key does beyond the key itself.
