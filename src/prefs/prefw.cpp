@@ -68,7 +68,7 @@ prefw::prefw(QWidget& beside, std::function<void(int)> setkbd, portselect& choos
   buildfirsttab(pages_[0]);
   buildsecondtab(pages_[1]);
   showpage(0);
-  connect(fjog_, &QTabBar::currentChanged, this, &prefw::showpage);
+  connect(fjog_, &QTabBar::currentChanged, this, guarded([this](int page) { showpage(page); }));
 
   auto* kclose = at(new QPushButton("Close", this), 239, 432, 80, 20);
   connect(kclose, &QPushButton::clicked, this, &QWidget::hide);
@@ -80,7 +80,7 @@ prefw::prefw(QWidget& beside, std::function<void(int)> setkbd, portselect& choos
 void prefw::buildfirsttab(QWidget* tab) {
   auto* group1 = at(new QGroupBox("KX-90 Port", tab), 24, 171, 304, 65);
   auto* ports = new portcombo;
-  ports->opening = [this] { chooser_.relist(); };
+  ports->opening = guarded([this] { chooser_.relist(); });
   ports_ = in(group1, static_cast<QComboBox*>(ports), 31, 200, 227, 20);
   connect(ports_, &QComboBox::activated, this, guarded([this](int row) { chooser_.select(row); }));
   auto* krefresh = in(group1, new QPushButton("Refresh"), 264, 200, 55, 22);
