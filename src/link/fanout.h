@@ -3,10 +3,13 @@
 // hand and nobody wraps another's callback.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -53,7 +56,12 @@ class fanout {
     uint64_t id_ = 0;
   };
 
+  // Listeners one fanout can have; a road has three or four.
+  static constexpr size_t kListeners = 16;
+
+  // Throws std::length_error beyond kListeners.
   [[nodiscard]] subscription listen(listener l) {
+    if (list_->size() >= kListeners) throw std::length_error("too many listeners");
     const uint64_t id = ++lastid_;
     list_->push_back({id, std::make_shared<listener>(std::move(l))});
     return subscription(list_, id);
@@ -64,12 +72,16 @@ class fanout {
   void tell(const Event& event) const {
     std::exception_ptr failure;
     // A listener may come or go while the event travels: those subscribed
-    // when it set out hear it, unless they have left by their turn.
-    const entries now = *list_;
-    for (const entry& e : now) {
-      if (!subscribed(e.id)) continue;
+    // when it set out hear it, unless they have left by their turn. A road
+    // has a handful of listeners, so their ids fit here without allocating.
+    std::array<uint64_t, kListeners> ids{};
+    const size_t n = std::min(list_->size(), kListeners);
+    for (size_t i = 0; i < n; ++i) ids[i] = (*list_)[i].id;
+    for (size_t i = 0; i < n; ++i) {
+      const auto call = find(ids[i]);
+      if (!call) continue;
       try {
-        (*e.call)(event);
+        (*call)(event);
       } catch (...) {
         if (!failure) failure = std::current_exception();
       }
@@ -78,11 +90,11 @@ class fanout {
   }
 
  private:
-  bool subscribed(uint64_t id) const {
+  std::shared_ptr<listener> find(uint64_t id) const {
     for (const entry& e : *list_) {
-      if (e.id == id) return true;
+      if (e.id == id) return e.call;
     }
-    return false;
+    return nullptr;
   }
 
   std::shared_ptr<entries> list_ = std::make_shared<entries>();
