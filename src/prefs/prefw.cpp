@@ -232,6 +232,8 @@ void prefw::firmwaretick() {
 
 void prefw::showfirmware() {
   const firmwarecontrols& c = firmware_.controls();
+  // Shown after every chunk: what only a stall changes is set only then.
+  if (c.stalled != shown_.stalled) showstall(c.stalled);
   shown_ = c;
   kenabsw_->setEnabled(c.kenabsw);
   kfile_->setEnabled(c.kfile);
@@ -242,16 +244,19 @@ void prefw::showfirmware() {
   pbar_->setValue(c.pbarvalue);
   pbar_->setVisible(c.pbarvisible);
   lfinished_->setVisible(c.lfinished);
-  // A keyboard that stopped asking leaves the bar where it was; it says so.
-  pbar_->setFormat(c.stalled ? "Stopped at %p% \u2014 Reset starts over" : "%p%");
-  pbar_->setToolTip(c.stalled ? "The keyboard stopped asking for the firmware's next bytes. Press "
-                                "Reset, then Enable, File and Start to send it again."
-                              : QString());
   if (c.Desc != descshown_) {
     descshown_ = c.Desc;
     desc_->clear();
     for (const auto& row : descshown_) desc_->addItem(QString::fromStdString(row));
   }
+}
+
+// A keyboard that stopped asking leaves the bar where it was; it says so.
+void prefw::showstall(bool stalled) {
+  pbar_->setFormat(stalled ? "Stopped at %p% \u2014 Reset starts over" : "%p%");
+  pbar_->setToolTip(stalled ? "The keyboard stopped asking for the firmware's next bytes. Press "
+                              "Reset, then Enable, File and Start to send it again."
+                            : QString());
 }
 
 void prefw::fillchooser() {

@@ -88,6 +88,7 @@ class prefw : public QWidget {
   void BevelButton1_Action();
   void kenabsw_Action();
   void showfirmware();
+  void showstall(bool stalled);
   void placebeside();
 
   QWidget& beside_;
