@@ -168,8 +168,14 @@ struct harness {
     if (&q == &wire.tokeyboard && q[at].size() >= 4 && q[at][1] == command::download) {
       size_t enters = 0;
       for (size_t i = 0; i < at; ++i) enters += q[i].size() == 4 && isdownload(q[i], 0x00);
-      if (lostin.size() <= enters) lostin.resize(enters + 1, false);
+      if (lostin.size() <= enters + 1) lostin.resize(enters + 2, false);
       lostin[enters] = true;
+      // A lost enter-download frame begins no download: what would have
+      // been its frames fall to the download before it.
+      if (q[at].size() == 4 && isdownload(q[at], 0x00)) {
+        lostin[enters] = lostin[enters] || lostin[enters + 1];
+        lostin.erase(lostin.begin() + static_cast<std::ptrdiff_t>(enters) + 1);
+      }
       // A lost end frame takes its image along: the keyboard never sees it.
       if (q[at].size() == 4 && isdownload(q[at], 0x01)) {
         size_t ends = 0;
