@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/qtboxes.h"
+
 namespace kx90 {
 namespace {
 
@@ -18,14 +20,7 @@ void keepwarning(QtMsgType, const QMessageLogContext&, const QString& text) {
   if (!text.startsWith("This plugin does not support")) warnings.push_back(text.toStdString());
 }
 
-std::vector<QMessageBox*> shownboxes() {
-  std::vector<QMessageBox*> shown;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    if (box && box->isVisible()) shown.push_back(box);
-  }
-  return shown;
-}
+using testing::shownboxes;
 
 QMessageBox* shownwith(const QString& text) {
   for (QMessageBox* box : shownboxes())

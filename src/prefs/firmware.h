@@ -82,8 +82,6 @@ class firmwaredownload {
   bool tick();
   // For the status line: empty unless something needs saying.
   std::string statustext() const;
-  // Whether the keyboard has been told to enter download mode for this download.
-  bool entered() const { return phase_ == phase::entered; }
 
   const firmwarecontrols& controls() const { return controls_; }
   // The firmware file last chosen; nothing after a cancelled or refused choice.

@@ -81,7 +81,6 @@ class q9view : public QWidget {
   // polls only with "show Cyclic" lit) and every frame the dispatcher lists.
   void follow(outgoing& out, incoming& in);
 
-  void Disp_string(const frame& f) { Disp_mb(f); }
   void Disp_mb(std::span<const uint8_t> bytes);
   void Disp_array(const framebuffer& buffer, const std::string& prefix);
   void Clearall();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "e2e/appfixture.h"
+#include "support/qtboxes.h"
 
 namespace kx90 {
 namespace {
@@ -18,14 +19,7 @@ void keepwarning(QtMsgType, const QMessageLogContext&, const QString& text) {
   warnings.push_back(text.toStdString());
 }
 
-std::vector<QMessageBox*> shownboxes() {
-  std::vector<QMessageBox*> shown;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    if (box && box->isVisible()) shown.push_back(box);
-  }
-  return shown;
-}
+using testing::shownboxes;
 
 // A key-memory reply of block 0 whose eight bytes run past the block's end.
 frame outofrange() {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "e2e/ptykeyboard.h"
 #include "shell/app.h"
@@ -16,6 +18,20 @@
 #include "support/qtwait.h"
 
 namespace kx90::testing {
+
+// A firmware image of n bytes that no pattern could fake, the same for a seed.
+inline std::vector<uint8_t> randombytes(size_t n, unsigned seed) {
+  std::vector<uint8_t> bytes(n);
+  std::mt19937 gen(seed);
+  for (auto& b : bytes) b = static_cast<uint8_t>(gen());
+  return bytes;
+}
+
+inline void writefile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
 
 struct appfixture : ::testing::Test {
   std::unique_ptr<ptykeyboard> keyboard;

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QTest>
 #include <fstream>
-#include <random>
 
 #include "e2e/appfixture.h"
 
@@ -89,13 +88,9 @@ TEST_F(LineE2e, WriteAllKeysThroughABlockedLineArrivesWholeAndInOrder) {
 TEST_F(LineE2e, AFirmwareDownloadGoesOnAfterTheLineMovesAgain) {
   start(0);
   ASSERT_TRUE(settled());
-  std::vector<uint8_t> image(8 * 1024);
-  std::mt19937 bytes(3);
-  for (auto& b : image) b = static_cast<uint8_t>(bytes());
+  const auto image = testing::randombytes(8 * 1024, 3);
   const auto bin = folder.path() / "firmware.bin";
-  std::ofstream(bin, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()),
-             static_cast<std::streamsize>(image.size()));
+  testing::writefile(bin, image);
   dialogs.answers.push_back(bin);
   program->ViewPrefw_Action();
   prefw& prefs = program->preferences();

@@ -5,7 +5,6 @@
 
 #include <QTest>
 #include <fstream>
-#include <random>
 
 #include "e2e/appfixture.h"
 
@@ -16,18 +15,8 @@ using testing::waitfor;
 
 using PrefsE2e = testing::appfixture;
 
-std::vector<uint8_t> randombytes(size_t n, unsigned seed) {
-  std::vector<uint8_t> bytes(n);
-  std::mt19937 gen(seed);
-  for (auto& b : bytes) b = static_cast<uint8_t>(gen());
-  return bytes;
-}
-
-void writefile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+using testing::randombytes;
+using testing::writefile;
 
 // Each byte as two hex digits and a blank, as the labels show them.
 std::string bytetext(std::span<const uint8_t> bytes) {
@@ -64,13 +53,9 @@ TEST_F(PrefsE2e, LoadKbdFileLoadsAKeyFileIntoThePanel) {
 TEST_F(PrefsE2e, AFirmwareFileReachesTheKeyboardWhole) {
   start(0);
   ASSERT_TRUE(settled());
-  std::vector<uint8_t> image(64 * 1024);
-  std::mt19937 bytes(7);
-  for (auto& b : image) b = static_cast<uint8_t>(bytes());
+  const auto image = randombytes(64 * 1024, 7);
   const auto bin = folder.path() / "firmware.bin";
-  std::ofstream(bin, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()),
-             static_cast<std::streamsize>(image.size()));
+  writefile(bin, image);
   dialogs.answers.push_back(bin);
 
   program->ViewPrefw_Action();
