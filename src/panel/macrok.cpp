@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "link/q9sr.h"
+#include "panel/panelaccess.h"
 #include "platform/eventguard.h"
 #include "settings/config.h"
 #include "text/asciitext.h"
@@ -144,6 +145,7 @@ void macrok::setlit(bool on) {
   if (on == lit) return;
   lit = on;
   repaintkey();
+  announcelit(*this);
 }
 
 void macrok::setcolor(const std::string& name) {

@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "panel/panelaccess.h"
 #include "platform/eventguard.h"
 #include "settings/config.h"
 #include "widgets/drawing.h"
@@ -183,6 +184,7 @@ void main::write2kx90(int i) {
 
 void main::setline(int cell, const std::string& text) {
   if (auto* c = Line1(cell)) c->setText(QString::fromLatin1(text));
+  announcedisplay(rectangle_);
 }
 
 void main::setLkey(const std::string& caption) {
@@ -257,6 +259,7 @@ void main::setcellwidth(int c, int width) {
 }
 void main::setcelltext(int c, const std::string& text) {
   cells_.at(c)->setText(QString::fromLatin1(text));
+  announcedisplay(rectangle_);
 }
 void main::showcell(int c, bool visible) {
   cells_.at(c)->setVisible(visible);

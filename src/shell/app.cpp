@@ -9,6 +9,7 @@
 #include "keys/kxdialogs.h"
 #include "platform/clock.h"
 #include "platform/eventguard.h"
+#include "shell/accessfactory.h"
 
 namespace kx90 {
 
@@ -41,6 +42,7 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       sr_(q9serial1_),
       chooser_(serial_, settings_, q9serial1_),
       programfolder_(std::move(platform.programfolder)) {
+  installaccessibles();
   application_.setmessageboxes(&boxes_);
   // A burst of changes (a key table read, a key file loaded) costs one write of the settings,
   // made on a thread of its own: a slow disk must not stop the timer that paces the keyboard.

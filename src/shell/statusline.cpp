@@ -1,10 +1,13 @@
 // Status line: elided text in the menu bar corner.
 #include "shell/statusline.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
+
+#include "platform/accessnotes.h"
 
 namespace kx90 {
 
@@ -46,6 +49,12 @@ void statusline::settext(const std::string& text) {
   text_ = t;
   setToolTip(text_);
   update();
+  // Told only on a change: a screen reader speaks a status bar's new text
+  // without taking the user's focus away.
+  if (accessiblelistening()) {
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    tellaccessible(changed);
+  }
 }
 
 // All the width the menu bar leaves beside its menus, whatever the text, so

@@ -10,6 +10,7 @@
 #include "platform/eventguard.h"
 #include "settings/config.h"
 #include "text/asciitext.h"
+#include "widgets/cbkeyaccess.h"
 
 namespace kx90 {
 cbkey::cbkey(QWidget* parent, int index) : QWidget(parent), Index(index) {}
@@ -97,6 +98,7 @@ void cbkey::setlit(bool on) {
   if (on == lit) return;
   lit = on;
   redraw();
+  announcelit(*this);
 }
 
 void cbkey::setcolor(const std::string& name) {

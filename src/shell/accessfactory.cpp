@@ -1,0 +1,78 @@
+// Which of the program's objects gets which accessible interface.
+#include "shell/accessfactory.h"
+
+#include <QAccessible>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include "panel/main.h"
+#include "panel/panelaccess.h"
+#include "prefs/prefw.h"
+#include "setup/cbmenu.h"
+#include "setup/cbmenuaccess.h"
+#include "setup/configw.h"
+#include "shell/statusline.h"
+#include "traffic/q9view.h"
+#include "widgets/cbkey.h"
+#include "widgets/cbkeyaccess.h"
+
+namespace kx90 {
+namespace {
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+  if (auto* key = qobject_cast<cbkey*>(object)) {
+    // The setup window's caption keys choose its page; elsewhere a key toggles.
+    return new cbkeyaccessible(key, dynamic_cast<Configw*>(key->window()) != nullptr);
+  }
+  if (auto* menu = qobject_cast<cbmenu*>(object)) return new cbmenuaccessible(menu);
+  if (QAccessibleInterface* panel = panelaccessiblefor(object)) return panel;
+  auto* w = qobject_cast<QWidget*>(object);
+  if (!w) return nullptr;
+  if (dynamic_cast<statusline*>(w)) return new statuslineaccessible(w);
+  if (dynamic_cast<main*>(w)) return new mainwindowaccessible(w);
+  if (dynamic_cast<prefw*>(w)) return new QAccessibleWidget(w, QAccessible::Dialog);
+  if (dynamic_cast<q9view*>(w)) return new QAccessibleWidget(w, QAccessible::Window);
+  return nullptr;
+}
+
+}  // namespace
+
+QString statuslineaccessible::text(QAccessible::Text t) const {
+  if (t == QAccessible::Name) return static_cast<const statusline*>(widget())->text();
+  return QAccessibleWidget::text(t);
+}
+
+QAccessibleInterface* statuslineaccessible::parent() const {
+  return QAccessible::queryAccessibleInterface(widget()->window());
+}
+
+QWidget* mainwindowaccessible::status() const {
+  auto* window = static_cast<QMainWindow*>(widget());
+  QWidget* corner = window->menuBar()->cornerWidget(Qt::TopRightCorner);
+  return dynamic_cast<statusline*>(corner) ? corner : nullptr;
+}
+
+int mainwindowaccessible::childCount() const {
+  return QAccessibleWidget::childCount() + (status() ? 1 : 0);
+}
+
+QAccessibleInterface* mainwindowaccessible::child(int index) const {
+  const int own = QAccessibleWidget::childCount();
+  if (index == own && status()) return QAccessible::queryAccessibleInterface(status());
+  return QAccessibleWidget::child(index);
+}
+
+int mainwindowaccessible::indexOfChild(const QAccessibleInterface* child) const {
+  if (child && child->object() == status() && status()) return QAccessibleWidget::childCount();
+  return QAccessibleWidget::indexOfChild(child);
+}
+
+void installaccessibles() {
+  static const bool installed = [] {
+    QAccessible::installFactory(factory);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace kx90
