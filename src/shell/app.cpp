@@ -190,7 +190,11 @@ firmwaredownload::keptcopy app::keepkeys() {
     const macrok* key = main_->macrokey(i);
     return key ? key->tag : int32_t{-2};  // as a key whose code was never set
   };
-  const auto kept = keybackup::keep(folder, keyfile::keylines(tag, settings_.getint("keyboard")),
+  // Every key the panel reads and writes, also where a file of the model
+  // would name fewer (or no model is chosen yet).
+  const int32_t model = settings_.getint("keyboard");
+  const int last = std::max(keyfile::lastkey(model), main_->controller().kmax);
+  const auto kept = keybackup::keep(folder, keyfile::keylines(tag, model, last),
                                     std::chrono::system_clock::now());
   if (!kept.ok) return {.ok = false, .where = kept.reason};
   return {.ok = true, .where = keybackup::shown(kept.file, QDir::homePath().toStdString())};

@@ -366,7 +366,10 @@ TEST_F(FirmwareE2e, StartKeepsThePanelsKeysFirst) {
       std::ifstream in(copies[0].path());
       const std::string text{std::istreambuf_iterator<char>(in), {}};
       const auto tag = [&](int i) { return program->mainwindow().macrokey(i)->tag; };
-      EXPECT_EQ(text, keyfile::keylines(tag, 0));
+      // The whole table the panel writes, more than a saved file of model 0 holds.
+      const int kmax = program->mainwindow().controller().kmax;
+      ASSERT_GT(kmax, keyfile::lastkey(0));
+      EXPECT_EQ(text, keyfile::keylines(tag, 0, kmax));
       EXPECT_NE(text.find("key\t3\t42\n"), std::string::npos);
       EXPECT_TRUE(says("Keys kept in " + copies[0].path().string()));
       EXPECT_TRUE(boxes.texts.empty());
