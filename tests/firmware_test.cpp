@@ -312,7 +312,7 @@ TEST_F(FirmwareTest, ACopyNotMadeHoldsTheDownloadUntilStartIsPressedAgain) {
   fw.kstart_Action();
   EXPECT_TRUE(sent().empty());
   ASSERT_EQ(boxes.texts.size(), 1u);
-  EXPECT_EQ(boxes.details[0].rfind("/home/ann/backups: No space left on device", 0), 0u);
+  EXPECT_NE(boxes.details[0].find("/home/ann/backups: No space left on device"), std::string::npos);
   EXPECT_TRUE(fw.controls().kstart);
   EXPECT_EQ(fw.statustext(), "Keys not kept: /home/ann/backups: No space left on device");
   fw.rxdatarq();

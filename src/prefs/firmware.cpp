@@ -173,7 +173,8 @@ bool firmwaredownload::keptkeys() {
   copy_ = copy::failed;
   copynote_ = "Keys not kept: " + made.where;
   boxes_.alertwith("The key table could not be kept before the firmware download",
-                   made.where + "\n\nPress Start again to send the firmware without a copy.");
+                   "The copy could not be written: " + made.where +
+                       "\n\nPress Start again to send the firmware without a copy.");
   return false;
 }
 
