@@ -386,7 +386,8 @@ TEST_F(FirmwareE2e, StartKeepsThePanelsKeysFirst) {
       click(prefs->kstart());
     }
     ASSERT_TRUE(waitfor([&] { return !prefs->lfinished()->isHidden(); }, 10000));
-    EXPECT_TRUE(completed(image));
+    // "Finished" shows as the end frame leaves; the keyboard has it a moment later.
+    EXPECT_TRUE(waitfor([&] { return completed(image); }, 2000));
     click(prefs->krestart());
   }
 }
