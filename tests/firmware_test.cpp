@@ -259,6 +259,80 @@ TEST_F(FirmwareTest, AKeyboardThatStopsAskingIsSaidAndALaterRequestResumes) {
   EXPECT_FALSE(fw.tick());
 }
 
+// The copy of the key table is made before the first frame of the image
+// leaves, whichever frame that is and whatever sends it, once per download.
+TEST_F(FirmwareTest, TheKeyTableIsKeptBeforeTheImagesFirstFrame) {
+  struct row {
+    const char* what;
+    size_t length;
+    std::function<void()> first;  // sends the image's first frame
+    const char* frame;
+  };
+  const row rows[] = {
+      {"Start", 20, [&] { fw.kstart_Action(); }, "09 B0 01 01 02 03 04 05 06 07 08 DE"},
+      {"a chunk request before Start", 8, [&] { fw.rxdatarq(); },
+       "09 B0 01 01 02 03 04 05 06 07 08 DE"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<size_t> sentwhenkept;
+    fw.keepkeys = [&] {
+      sentwhenkept.push_back(link.frames.size());
+      return firmwaredownload::keptcopy{true, "~/backups/keys.kxk"};
+    };
+    fw.kenabsw_Action();
+    sr.buildrq(true);
+    choose(file(r.length));
+    sent();
+    r.first();
+    EXPECT_EQ(sentwhenkept, std::vector<size_t>{0});
+    EXPECT_EQ(sent(), std::vector<std::string>{r.frame});
+    EXPECT_EQ(fw.statustext(), "Keys kept in ~/backups/keys.kxk");
+    fw.kstart_Action();
+    fw.rxdatarq();
+    fw.rxdatarq();
+    EXPECT_EQ(sentwhenkept.size(), 1u);  // the rest of the download needs no other
+    fw.KReset_Action();
+  }
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// A copy that cannot be made is told, and the download waits: for "Start"
+// pressed again, not for the keyboard's requests.
+TEST_F(FirmwareTest, ACopyNotMadeHoldsTheDownloadUntilStartIsPressedAgain) {
+  int tries = 0;
+  fw.keepkeys = [&] {
+    ++tries;
+    return firmwaredownload::keptcopy{false, "/home/ann/backups: No space left on device"};
+  };
+  fw.kenabsw_Action();
+  sr.buildrq(true);
+  choose(file(16));
+  sent();
+  fw.kstart_Action();
+  EXPECT_TRUE(sent().empty());
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_NE(boxes.details[0].find("/home/ann/backups: No space left on device"), std::string::npos);
+  EXPECT_TRUE(fw.controls().kstart);
+  EXPECT_EQ(fw.statustext(), "Keys not kept: /home/ann/backups: No space left on device");
+  fw.rxdatarq();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(boxes.texts.size(), 1u);
+
+  fw.kstart_Action();
+  EXPECT_EQ(sent(), std::vector<std::string>{"09 B0 01 01 02 03 04 05 06 07 08 DE"});
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(fw.statustext(), "Firmware sent without a copy of the keys");
+  // The next download tries again.
+  fw.KReset_Action();
+  fw.kenabsw_Action();
+  EXPECT_EQ(fw.statustext(), "");
+  sr.buildrq(true);
+  choose(file(16));
+  fw.kstart_Action();
+  EXPECT_EQ(tries, 2);
+}
+
 TEST_F(FirmwareTest, EnableNeedsAnOpenPortAndQueuesTheEnterDownloadFrame) {
   portopen = false;
   EXPECT_FALSE(fw.kenabsw_Action());

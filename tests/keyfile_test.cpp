@@ -64,6 +64,13 @@ TEST(KeyfileWrite, KeyLinesFollowTheModelSetting) {
   }
   // A key without a macro is saved as -1, not as the byte it travels as.
   EXPECT_NE(keyfile::keylines(sampletag, 0).find("key\t3\t-1\n"), std::string::npos);
+  // A table kept whole names the keys asked for, never more than a file may.
+  for (const auto& [last, lines] : {std::pair{25, 26}, {99, keyfile::kKeys}}) {
+    const std::string text = keyfile::keylines(sampletag, 4, last);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), lines + 1) << last;
+    EXPECT_TRUE(text.ends_with("key\t" + std::to_string(lines - 1) + "\t" +
+                               std::to_string(sampletag(lines - 1)) + "\nkbd\t4\n"));
+  }
 }
 
 TEST(KeyfileWrite, KxkIsAppendedUnlessTheFileNameHoldsIt) {

@@ -56,6 +56,38 @@ TEST_F(PortselectTest, PickingRowsStoresAndOpens) {
   EXPECT_EQ(names, (std::vector<std::string>{"ttyUSB0", "None"}));
 }
 
+// Refresh lists the ports anew; the row of the port the link holds stays
+// selected wherever the new listing puts it, and nothing is reopened.
+TEST_F(PortselectTest, RefreshKeepsTheSelectedPortSelected) {
+  struct {
+    const char* name;
+    int picked;
+    std::vector<std::string> after;
+    int selected;
+  } cases[] = {
+      {"open port, same listing", 2, {"ttyUSB0", "ttyS0"}, 2},
+      {"open port, moved in the listing", 2, {"ttyS0", "ttyUSB0"}, 1},
+      {"none", 0, {"ttyUSB0"}, 0},
+      {"the port is no longer listed", 1, {"ttyS0"}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.ports = {"ttyUSB0", "ttyS0"};
+    chooser.refresh();
+    chooser.select(c.picked);
+    const bool open = link.serialopen;
+    const auto opened = names.size();
+    int told = 0;
+    auto heard = chooser.changed.listen([&](const portselect::change&) { ++told; });
+    port.ports = c.after;
+    chooser.refresh();
+    EXPECT_EQ(chooser.selected(), c.selected);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(link.serialopen, open);
+    EXPECT_EQ(names.size(), opened);
+  }
+}
+
 TEST_F(PortselectTest, RowsShowDescriptionAndSerialNumberButStoreTheBareName) {
   port.infos["ttyUSB0"] = {"ttyUSB0", "FT232R USB UART", "A10K3B2"};
   chooser.refresh();

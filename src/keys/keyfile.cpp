@@ -36,8 +36,12 @@ int lastkey(int32_t model) {
 }
 
 std::string keylines(const std::function<int32_t(int)>& tag, int32_t model) {
+  return keylines(tag, model, lastkey(model));
+}
+
+std::string keylines(const std::function<int32_t(int)>& tag, int32_t model, int last) {
   std::string text;
-  for (int i = 0; i <= lastkey(model); ++i) {
+  for (int i = 0; i <= std::min(last, kKeys - 1); ++i) {
     text += "key\t" + std::to_string(i) + "\t" + std::to_string(tag(i)) + "\n";
   }
   text += "kbd\t" + std::to_string(model) + "\n";

@@ -32,6 +32,9 @@ int lastkey(int32_t model);
 
 // The whole file: key lines 0..lastkey(model) with tag(i), then "kbd".
 std::string keylines(const std::function<int32_t(int)>& tag, int32_t model);
+// The same with key lines 0..last (at most the 40 a file may name), for a
+// table that must be kept whole whatever the model.
+std::string keylines(const std::function<int32_t(int)>& tag, int32_t model, int last);
 
 // The chosen path, with ".kxk" appended unless its file name already holds
 // ".kxk" in any letter case.

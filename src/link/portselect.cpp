@@ -27,18 +27,30 @@ bool portselect::list() {
   return !same;
 }
 
+// The open port stays open across a listing, so its row stays selected; a
+// port that is no longer listed leaves nothing selected.
 void portselect::refresh() {
+  const std::string kept = selectedname();
   list();
-  selected_ = -1;
+  reselect(kept);
   notify();
 }
 
 void portselect::relist() {
-  const std::string kept = selected_ >= 0 ? rows_[selected_] : std::string();
+  const std::string kept = selectedname();
   if (!list()) return;
-  const auto it = std::find(rows_.begin(), rows_.end(), kept);
-  selected_ = it != rows_.end() ? static_cast<int>(it - rows_.begin()) : -1;
+  reselect(kept);
   notify();
+}
+
+std::string portselect::selectedname() const {
+  return selected_ >= 0 && selected_ < static_cast<int>(rows_.size()) ? rows_[selected_]
+                                                                      : std::string();
+}
+
+void portselect::reselect(const std::string& name) {
+  const auto it = name.empty() ? rows_.end() : std::find(rows_.begin(), rows_.end(), name);
+  selected_ = it != rows_.end() ? static_cast<int>(it - rows_.begin()) : -1;
 }
 
 // The remembered adapter wins wherever it now is; the saved name alone is

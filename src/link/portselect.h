@@ -26,8 +26,9 @@ class portselect {
 
   portselect(serialservice& ports, config& settings, q9serial& link);
 
+  // Both list the ports anew and keep the selected port selected; refresh
+  // tells the list even when nothing changed, as the user asked for it.
   void refresh();
-  // Lists the ports anew and keeps the selected port selected.
   void relist();
   // When the chooser is created: list the ports and reopen the saved one.
   void Event_Open();
@@ -57,6 +58,8 @@ class portselect {
   void Event_Change();
   void store();
   bool list();
+  std::string selectedname() const;
+  void reselect(const std::string& name);
   int findsaved() const;
   void notify() const { changed.tell({}); }
 

@@ -44,6 +44,8 @@ bool firmwaredownload::kenabsw_Action() {
   }
   image_.reset();
   sent_ = 0;
+  copy_ = copy::due;
+  copynote_.clear();
   controls_.kfile = true;
   controls_.KReset = true;
   controls_.krestart = true;
@@ -104,8 +106,18 @@ void firmwaredownload::kfile_Action() {
 // has asked already has its first chunk: one chunk at a time is in flight,
 // so a chunk the line loses stops the download instead of leaving a gap in
 // the image.
+//
+// A copy of the key table that could not be made holds the download back
+// once, with the reason: new firmware may clear the keyboard's table, and
+// the user should not lose it unawares. "Start" again goes on without one,
+// so a full disk or a read-only home never bars the download.
 void firmwaredownload::kstart_Action() {
   if (!controls_.kstart) return;
+  if (copy_ == copy::failed) {
+    copy_ = copy::waived;
+    copynote_ = "Firmware sent without a copy of the keys";
+  }
+  if (!keptkeys()) return;
   controls_.pbarvisible = true;
   controls_.krestart = false;
   controls_.kstart = false;
@@ -132,6 +144,7 @@ void firmwaredownload::rxdatarq() {
 
 void firmwaredownload::sendnext() {
   if (!image_) return;  // no image in this download: nothing to send
+  if (sent_ == 0 && !keptkeys()) return;
   if (sent_ >= image_->size()) {
     Downdone();
     return;
@@ -144,6 +157,25 @@ void firmwaredownload::sendnext() {
   if (!sr_.q9write(chunk)) return;
   sent_ += k;
   controls_.pbarvalue = static_cast<int>(sent_);
+}
+
+// A chunk request before "Start" may be the first to need the copy; one
+// that failed is told once, and only "Start" goes on without it.
+bool firmwaredownload::keptkeys() {
+  if (copy_ == copy::kept || copy_ == copy::waived || !keepkeys) return true;
+  if (copy_ == copy::failed) return false;
+  const keptcopy made = keepkeys();
+  if (made.ok) {
+    copy_ = copy::kept;
+    copynote_ = "Keys kept in " + made.where;
+    return true;
+  }
+  copy_ = copy::failed;
+  copynote_ = "Keys not kept: " + made.where;
+  boxes_.alertwith("The key table could not be kept before the firmware download",
+                   "The copy could not be written: " + made.where +
+                       "\n\nPress Start again to send the firmware without a copy.");
+  return false;
 }
 
 void firmwaredownload::Downdone() {
@@ -202,8 +234,12 @@ bool firmwaredownload::tick() {
   return true;
 }
 
+void firmwaredownload::portchanged() {
+  controls_.lfinished = false;
+}
+
 std::string firmwaredownload::statustext() const {
-  if (!controls_.stalled) return {};
+  if (!controls_.stalled) return copynote_;
   const uint64_t total = image_ ? image_->size() : 0;
   const uint64_t percent = total ? sent_ * 100 / total : 0;
   return "Firmware stopped at " + std::to_string(percent) +

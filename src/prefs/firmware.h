@@ -66,6 +66,15 @@ class firmwaredownload {
   // of chosen files afresh.
   std::function<bool()> trafficshown;
 
+  // A copy of the panel's key table made before a download's first chunk or
+  // end frame, which may replace what the keyboard holds: where the user
+  // finds it, or why there is none.
+  struct keptcopy {
+    bool ok = false;
+    std::string where;
+  };
+  std::function<keptcopy()> keepkeys;
+
   // "Enable": true when the keyboard is being put into download mode.
   bool kenabsw_Action();
   void kfile_Action();
@@ -82,6 +91,9 @@ class firmwaredownload {
   bool tick();
   // For the status line: empty unless something needs saying.
   std::string statustext() const;
+  // Another port, perhaps another keyboard: what the group says of an
+  // earlier download is not about this one.
+  void portchanged();
 
   const firmwarecontrols& controls() const { return controls_; }
   // The firmware file last chosen; nothing after a cancelled or refused choice.
@@ -92,10 +104,16 @@ class firmwaredownload {
 
  private:
   enum class phase { none, entering, entered };
+  // The copy of the key table in this download: still to be made, made, or
+  // not made, and then sent without once the user pressed "Start" again.
+  enum class copy { due, kept, failed, waived };
 
   void enterdownloadsent(bool written);
   // Sends the next chunk of the image, or the end frame once it has all gone.
   void sendnext();
+  // Whether the first frame of the image may go: the copy was made, or the
+  // user knows it was not.
+  bool keptkeys();
   void endsession();
 
   q9sr& sr_;
@@ -108,6 +126,8 @@ class firmwaredownload {
   uint64_t sent_ = 0;  // bytes of the image sent in this download
   clock now_;
   phase phase_ = phase::none;
+  copy copy_ = copy::due;
+  std::string copynote_;
   static constexpr int kStartWaitTicks = 2;  // this tick's end and the next
   bool startdue_ = false;                    // "Start" came before the enter-download frame left
   int startwait_ = 0;

@@ -5,6 +5,7 @@
 #include "prefs/prefw.h"
 
 #include <QAbstractItemView>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -30,6 +31,11 @@ W* in(QGroupBox* group, W* w, int left, int top, int width, int height) {
 }
 
 constexpr int kTabBottom = 30;  // where the tab panel's frame starts below its tabs
+
+// What the revision labels show until a keyboard has told its revisions.
+constexpr const char* kPcbrev = "pcbrev";
+constexpr const char* kCorerev = "corerev";
+constexpr const char* kMainrev = "mainrev";
 
 // A pop-up list that lists the ports anew each time it opens.
 class portcombo : public QComboBox {
@@ -87,9 +93,9 @@ void prefw::buildfirsttab(QWidget* tab) {
   connect(krefresh, &QPushButton::clicked, this, guarded([this] { chooser_.refresh(); }));
 
   auto* revbox = at(new QGroupBox("Revision", tab), 38, 57, 149, 77);
-  pcbrev_ = in(revbox, new QLabel("pcbrev"), 45, 77, 130, 16);
-  corerev_ = in(revbox, new QLabel("corerev"), 45, 93, 130, 16);
-  mainrev_ = in(revbox, new QLabel("mainrev"), 45, 109, 130, 16);
+  pcbrev_ = in(revbox, new QLabel(kPcbrev), 45, 77, 130, 16);
+  corerev_ = in(revbox, new QLabel(kCorerev), 45, 93, 130, 16);
+  mainrev_ = in(revbox, new QLabel(kMainrev), 45, 109, 130, 16);
   // The labels are narrow for a desktop font; a small one keeps all ten bytes in view.
   for (QLabel* label : {pcbrev_, corerev_, mainrev_}) {
     QFont small = label->font();
@@ -257,6 +263,21 @@ void prefw::showstall(bool stalled) {
   pbar_->setToolTip(stalled ? "The keyboard stopped asking for the firmware's next bytes. Press "
                               "Reset, then Enable, File and Start to send it again."
                             : QString());
+}
+
+// The window system's own showings (a desktop switch, an unhidden
+// application) are not the user's; only the program's ask for anything.
+void prefw::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous() && shown) eventguard([this] { shown(); });
+}
+
+void prefw::portchanged() {
+  pcbrev_->setText(kPcbrev);
+  corerev_->setText(kCorerev);
+  mainrev_->setText(kMainrev);
+  firmware_.portchanged();
+  showfirmware();
 }
 
 void prefw::fillchooser() {

@@ -54,6 +54,11 @@ class prefw : public QWidget {
 
   // The main window's key-file loading, run by "Load kbd file".
   std::function<void()> loadkbdfile;
+  // Each time the window comes on screen, whoever showed it.
+  std::function<void()> shown;
+  // Another port was chosen: the revisions and an earlier download's
+  // "Finished" belong to the keyboard that was there.
+  void portchanged();
 
   QLabel* pcbrev() const { return pcbrev_; }
   QLabel* corerev() const { return corerev_; }
@@ -75,6 +80,9 @@ class prefw : public QWidget {
   QProgressBar* pbar() const { return pbar_; }
   QLabel* lfinished() const { return lfinished_; }
   firmwaredownload& firmware() { return firmware_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildfirsttab(QWidget* tab);

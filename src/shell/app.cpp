@@ -2,9 +2,12 @@
 #include "shell/app.h"
 
 #include <QAction>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
 
+#include "keys/keybackup.h"
 #include "keys/keyfile.h"
 #include "keys/kxdialogs.h"
 #include "platform/clock.h"
@@ -41,7 +44,8 @@ app::app(kxapp& application, std::filesystem::path settingsfolder,
       health_(steadyms),
       sr_(q9serial1_),
       chooser_(serial_, settings_, q9serial1_),
-      programfolder_(std::move(platform.programfolder)) {
+      programfolder_(std::move(platform.programfolder)),
+      backupfolder_(std::move(platform.backupfolder)) {
   installaccessibles();
   application_.setmessageboxes(&boxes_);
   // A burst of changes (a key table read, a key file loaded) costs one write of the settings,
@@ -102,6 +106,8 @@ void app::Event_Open() {
       sr_, q9serial1_, screens_);
   prefw_->loadkbdfile = [this] { FileLoad_Action(); };
   prefw_->firmware().trafficshown = [this] { return q9view_->isVisible(); };
+  prefw_->firmware().keepkeys = [this] { return keepkeys(); };
+  followrevisions();
   router_ = std::make_unique<router>(*main_, *prefw_);
   dispatcher_ = std::make_unique<dispatcher>(sr_, *router_, q9serial1_.arrivals);
   q9view_->follow(sr_.road(), q9serial1_.arrivals);
@@ -120,8 +126,28 @@ void app::wirecontroller() {
   c.testf = [this] { return prefw_ && prefw_->testf(); };
   c.setupvisible = [this] { return configw_->fvisible; };
   c.Menuwrite = [this] { configw_->Menuwrite(); };
-  newname_ = q9serial1_.newname.listen(
-      [this](const std::string&) { main_->controller().Readkeysonconnect(); });
+  newname_ = q9serial1_.newname.listen([this](const std::string&) {
+    main_->controller().Readkeysonconnect();
+    keyboardchanged();
+  });
+}
+
+// The revisions shown are those of the keyboard that answers now: asked for
+// whenever the preferences come on screen (the menu, the first start, the
+// download's "Enable"), and again when a keyboard starts answering while
+// they are shown, as after another port was chosen.
+void app::followrevisions() {
+  prefw_->shown = [this] { main_->controller().Readrevisions(); };
+  QObject::connect(&main_->Timer1(), &QTimer::timeout, prefw_.get(), guarded([this] {
+    const bool answering = health_.state() == linkhealth::keyboard::answering;
+    if (answering && !answering_ && prefw_->isVisible()) main_->controller().Readrevisions();
+    answering_ = answering;
+  }));
+}
+
+void app::keyboardchanged() {
+  answering_ = false;
+  if (prefw_) prefw_->portchanged();
 }
 
 // The status line and the search for a lost port.
@@ -145,13 +171,35 @@ void app::ViewPrefw_Action() {
     prefw_->hide();
     return;
   }
-  prefw_->show();
-  main_->controller().Readrevisions();
+  prefw_->show();  // which asks for the revisions
 }
 
 void app::ViewSetupMenu_Action() {
   configw_->Togvisible();
   main_->controller().Readconfig();
+}
+
+// Before a firmware download, which may clear the keyboard's key table: the
+// panel's table as a key file, where the user's data is kept.
+firmwaredownload::keptcopy app::keepkeys() {
+  std::filesystem::path folder = backupfolder_;
+  if (folder.empty()) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return {.ok = false, .where = "no folder for the user's data"};
+    folder = std::filesystem::path(data.toStdString()) / "KX-90" / "backups";
+  }
+  const auto tag = [this](int i) {
+    const macrok* key = main_->macrokey(i);
+    return key ? key->tag : int32_t{-2};  // as a key whose code was never set
+  };
+  // Every key the panel reads and writes, also where a file of the model
+  // would name fewer (or no model is chosen yet).
+  const int32_t model = settings_.getint("keyboard");
+  const int last = std::max(keyfile::lastkey(model), main_->controller().kmax);
+  const auto kept = keybackup::keep(folder, keyfile::keylines(tag, model, last),
+                                    std::chrono::system_clock::now());
+  if (!kept.ok) return {.ok = false, .where = kept.reason};
+  return {.ok = true, .where = keybackup::shown(kept.file, QDir::homePath().toStdString())};
 }
 
 bool app::FileSaveAs_Action() {

@@ -35,6 +35,9 @@ struct appplatform {
   kx90::screens* screenset = nullptr;
   // Where the definitions file is looked up; empty: beside the program.
   std::filesystem::path programfolder{};
+  // Where copies of the key table go before a firmware download; empty: the
+  // user's data folder.
+  std::filesystem::path backupfolder{};
 };
 
 class app {
@@ -71,6 +74,9 @@ class app {
   void wirecontroller();
   void watchlink();
   void firststart();
+  void followrevisions();
+  void keyboardchanged();
+  firmwaredownload::keptcopy keepkeys();
 
   kxapp& application_;
   // Carries the settings' flushes and their writer's news to the event thread. It outlives the
@@ -101,6 +107,9 @@ class app {
   std::unique_ptr<linkwatch> linkwatch_;
   fanout<std::string>::subscription newname_;
   std::filesystem::path programfolder_;
+  std::filesystem::path backupfolder_;
+  // Whether the keyboard answered at the panel's last tick.
+  bool answering_ = false;
 };
 
 }  // namespace kx90

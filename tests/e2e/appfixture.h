@@ -70,13 +70,17 @@ struct appfixture : ::testing::Test {
     ini << "serport0\n" << port << "\nkeyboard\n" << model << "\n";
     for (const auto& line : settings) ini << line << "\n";
     ini.close();
-    program = std::make_unique<app>(
-        *static_cast<kxapp*>(QCoreApplication::instance()), folder.path(),
-        std::vector<std::string>{port},
-        appplatform{
-            .boxes = realboxes ? nullptr : &boxes, .dialogs = &dialogs, .screenset = &screens});
+    program = std::make_unique<app>(*static_cast<kxapp*>(QCoreApplication::instance()),
+                                    folder.path(), std::vector<std::string>{port},
+                                    appplatform{.boxes = realboxes ? nullptr : &boxes,
+                                                .dialogs = &dialogs,
+                                                .screenset = &screens,
+                                                .backupfolder = backups()});
     program->start();
   }
+
+  // Where the program keeps copies of the key table, inside the test's folder.
+  std::filesystem::path backups() const { return folder.path() / "backups"; }
 
   // Waits until the start-up configuration read has ended and its last
   // reply (block 3 from offset 24) has come in, so later traffic is the test's own.

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "e2e/appfixture.h"
+#include "keys/keybackup.h"
+#include "keys/keyfile.h"
 
 namespace kx90 {
 namespace {
@@ -37,6 +39,59 @@ TEST_F(PrefsE2e, OpeningThePreferencesShowsTheKeyboardsRevisions) {
   EXPECT_EQ(prefs.pcbrev()->text().toStdString(), "pcb rev - " + bytetext(rev.subspan(0, 2)));
   EXPECT_EQ(prefs.corerev()->text().toStdString(), "core rev - " + bytetext(rev.subspan(2, 4)));
   EXPECT_EQ(prefs.mainrev()->text().toStdString(), "main rev - " + bytetext(rev.subspan(6, 4)));
+}
+
+// However the window comes on screen, and whichever keyboard answers while
+// it shows: its revisions, and nothing of the keyboard that was there before.
+TEST_F(PrefsE2e, TheRevisionsShownAreThoseOfTheKeyboardThatAnswers) {
+  start(1);
+  ASSERT_TRUE(settled());
+  prefw& prefs = program->preferences();
+  const auto shownrevisions = [&] {
+    return waitfor([&] { return prefs.mainrev()->text().startsWith("main rev - "); }, 3000);
+  };
+  prefs.show();  // as the first start and "Enable" show it, not the menu
+  ASSERT_TRUE(shownrevisions());
+  const int port = prefs.portselect1()->currentIndex();
+  ASSERT_GT(port, 0);
+  // An earlier download's "Finished" belongs to the keyboard that had it.
+  const auto bin = folder.path() / "fw.bin";
+  writefile(bin, randombytes(16, 1));
+  dialogs.answers.push_back(bin);
+  QTest::mouseClick(prefs.kenabsw(), Qt::LeftButton);
+  ASSERT_TRUE(waitfor([&] { return keyboard->keyboard.downloading(); }, 2000));
+  QTest::mouseClick(prefs.kfile(), Qt::LeftButton);
+  QTest::mouseClick(prefs.kstart(), Qt::LeftButton);
+  ASSERT_TRUE(waitfor([&] { return !prefs.lfinished()->isHidden(); }, 5000));
+
+  emit prefs.portselect1()->activated(0);  // "none"
+  EXPECT_EQ(prefs.pcbrev()->text(), "pcbrev");
+  EXPECT_EQ(prefs.corerev()->text(), "corerev");
+  EXPECT_EQ(prefs.mainrev()->text(), "mainrev");
+  EXPECT_TRUE(prefs.lfinished()->isHidden());
+  emit prefs.portselect1()->activated(port);
+  EXPECT_EQ(prefs.mainrev()->text(), "mainrev");
+  EXPECT_TRUE(shownrevisions());  // asked for once the keyboard answered, with no menu command
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// "Refresh" lists the ports anew and leaves the open port selected.
+TEST_F(PrefsE2e, RefreshKeepsTheOpenPortSelected) {
+  start(0);
+  ASSERT_TRUE(settled());
+  prefw& prefs = program->preferences();
+  program->ViewPrefw_Action();
+  QComboBox& ports = *prefs.portselect1();
+  const QString shown = ports.currentText();
+  ASSERT_TRUE(shown.startsWith(QString::fromStdString(keyboard->path))) << shown.toStdString();
+  QPushButton* refresh = nullptr;
+  for (auto* b : prefs.findChildren<QPushButton*>())
+    if (b->text() == "Refresh") refresh = b;
+  ASSERT_TRUE(refresh);
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  EXPECT_EQ(ports.currentText(), shown);
+  EXPECT_TRUE(program->health().portopen());
+  EXPECT_EQ(program->health().state(), linkhealth::keyboard::answering);
 }
 
 TEST_F(PrefsE2e, LoadKbdFileLoadsAKeyFileIntoThePanel) {
@@ -279,6 +334,64 @@ TEST_F(FirmwareE2e, WhatWaitsBehindAKeyWriteKeepsItsOrder) {
 
 // The keyboard stops asking half way (here: it is switched off and on); the
 // window and the status line say so, and Reset starts over.
+// The panel's key table is on disk before the keyboard gets any of the new
+// firmware; where it went is said. A copy that cannot be made holds the
+// download back until "Start" is pressed again.
+TEST_F(FirmwareE2e, StartKeepsThePanelsKeysFirst) {
+  open();
+  program->mainwindow().macrokey(3)->settag(42);
+  const auto image = randombytes(64, 8);
+  writefile(folder.path() / "fw.bin", image);
+  for (bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "a copy is made" : "no copy can be made");
+    std::filesystem::remove_all(backups());
+    if (!writable) std::ofstream(backups()) << "a file where the folder should be";
+    enable();
+    choose(folder.path() / "fw.bin");
+    const size_t heard = keyboard->heard.size();
+    click(prefs->kstart());
+    const auto says = [&](const std::string& text) {
+      return waitfor(
+          [&] {
+            return program->watch().line().text().toStdString().find(text) != std::string::npos;
+          },
+          2000);
+    };
+    if (writable) {
+      const auto copies = std::vector<std::filesystem::directory_entry>(
+          std::filesystem::directory_iterator(backups()), {});
+      ASSERT_EQ(copies.size(), 1u);
+      const auto name = copies[0].path().filename().string();
+      EXPECT_TRUE(keybackup::rankof(name)) << name;
+      std::ifstream in(copies[0].path());
+      const std::string text{std::istreambuf_iterator<char>(in), {}};
+      const auto tag = [&](int i) { return program->mainwindow().macrokey(i)->tag; };
+      // The whole table the panel writes, more than a saved file of model 0 holds.
+      const int kmax = program->mainwindow().controller().kmax;
+      ASSERT_GT(kmax, keyfile::lastkey(0));
+      EXPECT_EQ(text, keyfile::keylines(tag, 0, kmax));
+      EXPECT_NE(text.find("key\t3\t42\n"), std::string::npos);
+      EXPECT_TRUE(says("Keys kept in " + copies[0].path().string()));
+      EXPECT_TRUE(boxes.texts.empty());
+    } else {
+      ASSERT_EQ(boxes.texts.size(), 1u);
+      EXPECT_NE(boxes.details[0].find("Press Start again"), std::string::npos);
+      EXPECT_TRUE(says("Keys not kept: "));
+      ASSERT_TRUE(pollsafter(3));
+      EXPECT_EQ(keyboard->keyboard.firmwareLength(), 0u);
+      const auto frames = testing::framesof(std::vector<uint8_t>(
+          keyboard->heard.begin() + static_cast<std::ptrdiff_t>(heard), keyboard->heard.end()));
+      EXPECT_TRUE(std::none_of(frames.begin(), frames.end(),
+                               [](const std::string& f) { return f.find(" B0 01") == 2; }));
+      click(prefs->kstart());
+    }
+    ASSERT_TRUE(waitfor([&] { return !prefs->lfinished()->isHidden(); }, 10000));
+    // "Finished" shows as the end frame leaves; the keyboard has it a moment later.
+    EXPECT_TRUE(waitfor([&] { return completed(image); }, 2000));
+    click(prefs->krestart());
+  }
+}
+
 TEST_F(FirmwareE2e, AStalledDownloadIsSaid) {
   open();
   const auto image = randombytes(64 * 1024, 6);
