@@ -31,6 +31,19 @@ portholder holder(int pid, bool alive, const std::string& program, const std::st
   return {pid, alive, program, lock};
 }
 
+openfacts facts(const std::string& device, const std::string& reason, bool refused,
+                std::optional<portholder> who, deviceaccess access, bool lockwritable = true) {
+  openfacts f;
+  f.device = device;
+  f.reason = reason;
+  f.denied = refused;
+  f.holder = std::move(who);
+  f.access = std::move(access);
+  f.lockfolder = "/run/lock";
+  f.lockwritable = lockwritable;
+  return f;
+}
+
 struct opencase {
   const char* what;
   openfacts facts;
@@ -46,59 +59,69 @@ TEST(OpenFailure, TextsSayWhatStopsThePortAndAdviseOnlyWhatHelps) {
   fine.usable = true;
   const opencase cases[] = {
       {"another program's lock, its process alive",
-       {"/dev/ttyS0", locked, true, holder(4242, true, "kx90", lockfile), fine},
+       facts("/dev/ttyS0", locked, true, holder(4242, true, "kx90", lockfile), fine),
        "in use by kx90 (process 4242)",
        {locked + "\n\n", "/dev/ttyS0 is in use by kx90 (process 4242)", lockfile},
        {"usermod", "group"}},
       {"held open without a lock, found through /proc",
-       {"/dev/ttyS0", locked, true, holder(77, true, "", ""), fine},
+       facts("/dev/ttyS0", locked, true, holder(77, true, "", ""), fine),
        "in use by process 77",
        {"/dev/ttyS0 is in use by process 77."},
        {"usermod", "holds its lock"}},
+      {"a lock folder this user may not write in",
+       facts("/dev/ttyS0", locked, true, std::nullopt, fine, false),
+       "cannot write its lock",
+       {"this user may not write in /run/lock."},
+       {"usermod", "in use"}},
       {"refused although its permissions allow it",
-       {"/dev/ttyS0", locked, true, std::nullopt, fine},
+       facts("/dev/ttyS0", locked, true, std::nullopt, fine),
        "in use by another program",
        {"in use by another program"},
        {"usermod"}},
       {"a group with access the user is not in",
-       {"/dev/ttyUSB0", "Permission denied", true, std::nullopt, denied("dialout", "crw-rw----")},
+       facts("/dev/ttyUSB0", "Permission denied", true, std::nullopt,
+             denied("dialout", "crw-rw----")),
        "permission denied",
        {"/dev/ttyUSB0 belongs to the group \"dialout\"", "sudo usermod -aG dialout $USER",
         "log out and log in again"},
        {"member"}},
       {"already in the group, the session older than that",
-       {"/dev/ttyUSB0", "Permission denied", true, std::nullopt,
-        denied("dialout", "crw-rw----", true, false)},
+       facts("/dev/ttyUSB0", "Permission denied", true, std::nullopt,
+             denied("dialout", "crw-rw----", true, false)),
        "permission denied",
        {"member of the group \"dialout\"", "log out and log in again"},
        {"usermod"}},
       {"the root group, which is no group to join",
-       {"/dev/ttyS0", "Permission denied", true, std::nullopt, denied("root", "crw-rw----")},
+       facts("/dev/ttyS0", "Permission denied", true, std::nullopt, denied("root", "crw-rw----")),
        "permission denied",
        {"(crw-rw---- root root) let only root and the group \"root\" open it"},
        {"usermod", "log out"}},
       {"a group without read and write access",
-       {"/dev/ttyS0", "Permission denied", true, std::nullopt, denied("tty", "crw-------")},
+       facts("/dev/ttyS0", "Permission denied", true, std::nullopt, denied("tty", "crw-------")),
        "permission denied",
        {"(crw------- root tty) let only root open it"},
        {"usermod", "log out"}},
       {"a dead process's lock says nothing of the port",
-       {"/dev/ttyS0", "Permission denied", true, holder(4242, false, "", lockfile),
-        denied("dialout", "crw-rw----", false, false)},
+       facts("/dev/ttyS0", "Permission denied", true, holder(4242, false, "", lockfile),
+             denied("dialout", "crw-rw----", false, false)),
        "permission denied",
        {"usermod -aG dialout"},
        {"in use", "4242"}},
       {"any other reason, told as it is",
-       {"/dev/ttyS9", "No such file or directory", false, std::nullopt, {}},
+       facts("/dev/ttyS9", "No such file or directory", false, std::nullopt, {}),
        "no such file or directory",
        {"No such file or directory"},
        {"\n"}},
       {"a device that cannot be examined gets no advice",
-       {"/nonexistent/ttyUSB9", "Permission denied", true, std::nullopt, {}},
+       facts("/nonexistent/ttyUSB9", "Permission denied", true, std::nullopt, {}),
        "permission denied",
        {"Permission denied"},
        {"usermod", "\n"}},
-      {"no reason at all", {"/dev/ttyS9", "", false, std::nullopt, {}}, "will not open", {}, {}},
+      {"no reason at all",
+       facts("/dev/ttyS9", "", false, std::nullopt, {}),
+       "will not open",
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     const openexplanation why = explainopen(c.facts);
@@ -177,6 +200,12 @@ TEST_F(OpenProbe, LockFilesNameTheirProcessAliveOrGone) {
     EXPECT_EQ(f.holder->lockfile, (host.lockdirs[c.dir] / lockname(device)).string()) << c.what;
     EXPECT_EQ(stalelock(f), !c.alive) << c.what;
   }
+  // The lock goes in the first folder there is; whether the user may write there decides.
+  std::filesystem::remove_all(host.lockdirs[0]);
+  host.usable = [](const std::string& path) { return path.ends_with("var-lock"); };
+  const openfacts f = examineopen(device, "Permission denied", true, host);
+  EXPECT_EQ(f.lockfolder, host.lockdirs[1].string());
+  EXPECT_TRUE(f.lockwritable);
 }
 
 TEST_F(OpenProbe, TheGroupFileAndTheSessionDecideTheAdvice) {

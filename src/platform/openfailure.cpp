@@ -57,6 +57,12 @@ openexplanation explainopen(const openfacts& f) {
   if (f.denied && f.access.examined && !f.access.usable) {
     return {"permission denied", joined(f.reason, permissionadvice(f.device, f.access))};
   }
+  if (f.denied && f.access.examined && !f.lockwritable) {
+    return {
+        "cannot write its lock",
+        joined(f.reason, "The lock of " + f.device +
+                             " cannot be made: this user may not write in " + f.lockfolder + ".")};
+  }
   // Refused although this user may read and write it: someone else has it.
   if (f.denied && f.access.examined) {
     return {"in use by another program",

@@ -36,6 +36,10 @@ struct openfacts {
   bool denied = false;  // refused for permissions, or because someone has it
   std::optional<portholder> holder;
   deviceaccess access;
+  // The first lock folder there is, and whether this user may write in it:
+  // where it may not, the port cannot be locked, whoever has it.
+  std::string lockfolder;
+  bool lockwritable = true;
 };
 
 struct openexplanation {

@@ -175,11 +175,22 @@ groupentry findgroup(const std::string& groupfile, gid_t gid) {
 
 openfacts examineopen(const std::string& device, const std::string& reason, bool denied,
                       const hostview& host) {
-  openfacts f{device, reason, denied, fromlock(device, host), {}};
+  openfacts f;
+  f.device = device;
+  f.reason = reason;
+  f.denied = denied;
+  f.holder = fromlock(device, host);
   if (denied && !(f.holder && f.holder->alive)) {
     if (auto held = fromproc(device, host)) f.holder = held;
   }
   f.access = accessof(device, host);
+  for (const auto& dir : host.lockdirs) {
+    std::error_code ignored;
+    if (!fs::is_directory(dir, ignored)) continue;
+    f.lockfolder = dir.string();
+    f.lockwritable = host.usable && host.usable(f.lockfolder);
+    break;
+  }
   return f;
 }
 
