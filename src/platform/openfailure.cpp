@@ -57,6 +57,16 @@ openexplanation explainopen(const openfacts& f) {
   if (f.denied && f.access.examined && !f.access.usable) {
     return {"permission denied", joined(f.reason, permissionadvice(f.device, f.access))};
   }
+  // Still there after it was cleared away: another user's, in a folder
+  // where only its owner may remove it.
+  if (stalelock(f)) {
+    const std::string& lock = f.holder->lockfile;
+    return {
+        "stale lock " + lock,
+        joined(f.reason,
+               "The lock " + lock + " was left by process " + std::to_string(f.holder->pid) +
+                   ", which has ended, and this user may not remove it (sudo rm " + lock + ").")};
+  }
   if (f.denied && f.access.examined && !f.lockwritable) {
     return {
         "cannot write its lock",
