@@ -134,6 +134,75 @@ TEST_F(LinkhealthTest, ALineRefusingBytesIsShownBlockedAfterTwoSeconds) {
   EXPECT_EQ(health.statetext(), "Not connected");
 }
 
+// A port that will not open is named with its reason from the moment it
+// failed until a port opens or none is chosen; a lost port refused on its
+// return says why.
+TEST_F(LinkhealthTest, ARefusedPortIsNamedWithItsReason) {
+  health.lost();
+  health.refused("ttyS0", "permission denied", true);
+  EXPECT_EQ(health.text(), "ttyS0: permission denied \u2014 retrying  |  Not connected");
+  EXPECT_TRUE(health.dimmed());
+  EXPECT_FALSE(health.portopen());
+  health.refused("ttyS0", "in use by kx90 (process 4242)", false);
+  EXPECT_EQ(health.porttext(), "ttyS0: in use by kx90 (process 4242)");
+  health.opened("ttyS0", "38400 8O2");
+  EXPECT_EQ(health.porttext(), "ttyS0 \u00B7 38400 8O2");
+  health.refused("ttyS1", "no such file or directory", true);
+  health.closed();
+  EXPECT_EQ(health.text(), "No port  |  Not connected");
+}
+
+// With "Test" ticked no polls go out: the silence of polls sent before says
+// nothing, while a request actually sent still wants its answer.
+TEST_F(LinkhealthTest, WithPollsOffOnlyRequestsSentAwaitAnAnswer) {
+  bool test = false;
+  controller.testf = [&] { return test; };
+  tick(false);  // a poll the keyboard leaves unanswered
+  test = true;
+  const size_t sent = wire.frames.size();
+  ticks(60, false);
+  EXPECT_EQ(wire.frames.size(), sent);
+  EXPECT_EQ(health.text(), "ttyUSB0 \u00B7 38400 8O2  |  Polling off (Test)");
+  EXPECT_FALSE(health.dimmed());
+
+  sr.rqversion();
+  ticks(19, false);
+  EXPECT_EQ(health.statetext(), "Polling off (Test)");
+  tick(false);
+  EXPECT_EQ(health.statetext(), "No answer");
+  EXPECT_TRUE(health.dimmed());
+  health.received(frameof("01 11 00 12"));
+  EXPECT_EQ(health.statetext(), "Polling off (Test)");
+
+  test = false;
+  tick(false);
+  EXPECT_EQ(health.statetext(), "Answering");
+  ticks(20, false);
+  EXPECT_EQ(health.statetext(), "No answer");
+}
+
+// Keys from a key file are said to be missing from the keyboard until a
+// write has sent them all or a read has replaced them.
+TEST_F(LinkhealthTest, LoadedKeysAreShownUnwrittenUntilWrittenOrRead) {
+  const std::string note = "  |  Keys loaded, not written";
+  sr.goodconfig = true;
+  sr.uconfig[panelcontroller::kLockByte] = 1;
+  controller.kmax = 3;
+  controller.keysunwritten = true;
+  tick(true);
+  EXPECT_NE(health.text().find(note), std::string::npos) << health.text();
+  controller.Writekeys();
+  ticks(3, true);
+  EXPECT_NE(health.text().find(note), std::string::npos) << health.text();
+  ticks(2, true);
+  EXPECT_EQ(health.text().find(note), std::string::npos) << health.text();
+
+  controller.keysunwritten = true;
+  controller.Readkeys();
+  tick(true);
+  EXPECT_EQ(health.text().find(note), std::string::npos) << health.text();
+}
+
 TEST_F(LinkhealthTest, ExpectsReplyOnlyForPollsReadsAndRevisions) {
   const std::pair<const char*, bool> cases[] = {
       {"01 B9 01 BB", true},

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 
 #include "platform/lowlatency.h"
+#include "platform/openprobe.h"
 #include "support/fakes.h"
 #include "support/hex.h"
 #include "support/qtwait.h"
@@ -198,6 +200,33 @@ TEST(QtSerialService, AsksForLowLatencyOnOpenAndCarriesOnWhenRefused) {
   ASSERT_TRUE(service.open(static_cast<int>(names.size()) - 1));  // the simulated keyboard
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_FALSE(asklowlatency(-1));
+}
+
+// A port another program has says by whom; once that program is gone, its
+// lock is no obstacle, even one that Qt would not clear itself (written on
+// a machine of another name).
+TEST_F(QtSerialServiceTest, APortInUseNamesItsHolderAndADeadHoldersLockIsCleared) {
+  qtserialservice other{{pty.path}};
+  other.portnames();
+  EXPECT_FALSE(other.open(index));
+  const std::string self = "(process " + std::to_string(::getpid()) + ")";
+  EXPECT_NE(other.openfailure().find(pty.path + " is in use by "), std::string::npos)
+      << other.openfailure();
+  EXPECT_NE(other.openfailure().find(self), std::string::npos) << other.openfailure();
+  EXPECT_EQ(other.openfailure().find("usermod"), std::string::npos) << other.openfailure();
+  EXPECT_EQ(other.openreason().rfind("in use by ", 0), 0u) << other.openreason();
+
+  service.close();
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string lock = "/run/lock/" + lockname(pty.path);
+  std::ofstream(lock) << gone << "\nkx90\nanother-machine\n";
+  if (!std::filesystem::exists(lock)) GTEST_SKIP() << "no lock folder to write to";
+  EXPECT_TRUE(other.open(index)) << other.openfailure();
+  other.close();
+  std::filesystem::remove(lock);
 }
 
 // An extra path that is gone is not offered; one that is there but no

@@ -39,7 +39,9 @@ void linkhealth::opened(const std::string& port, const std::string& line) {
   line_ = line;
   lastgood_.reset();
   waitingsince_.reset();
+  askedsince_.reset();
   blockedsince_.reset();
+  refusal_.clear();
 }
 
 void linkhealth::closed() {
@@ -48,6 +50,16 @@ void linkhealth::closed() {
   port_.clear();
   line_.clear();
   blockedsince_.reset();
+  refusal_.clear();
+}
+
+void linkhealth::refused(const std::string& port, const std::string& reason, bool retrying) {
+  open_ = false;
+  lost_ = false;
+  port_ = port;
+  line_.clear();
+  blockedsince_.reset();
+  refusal_ = port + ": " + reason + (retrying ? " \u2014 retrying" : "");
 }
 
 // A transfer the lost port cut short says where it stopped; the panel
@@ -97,18 +109,25 @@ void linkhealth::follow(outgoing& out, incoming& in) {
 }
 
 void linkhealth::sent(std::span<const uint8_t> bytes) {
-  if (open_ && !waitingsince_ && expectsreply(bytes)) waitingsince_ = now_();
+  if (!open_ || !expectsreply(bytes)) return;
+  if (!waitingsince_) waitingsince_ = now_();
+  if (!askedsince_ && bytes[1] != command::poll) askedsince_ = now_();
 }
 
 void linkhealth::received(const framebuffer& f) {
   lastgood_ = now_();
   waitingsince_.reset();
+  askedsince_.reset();
   countreply(f);
 }
 
 // The revision request is a single request with a reply of its own; it is
 // not a transfer the status line follows.
 void linkhealth::ticked(const transferstate& now) {
+  pollsoff_ = now.pollsoff;
+  // Polls sent before they were turned off wait for nothing any more.
+  if (pollsoff_) waitingsince_ = askedsince_;
+  keysunwritten_ = now.keysunwritten;
   progress seen;
   if (now.what != transfer::none && now.what != transfer::revisions) {
     seen = {.kind = now.what,
@@ -171,11 +190,14 @@ linkhealth::keyboard linkhealth::state() const {
   if (lost_) return keyboard::lost;
   if (!open_) return keyboard::notconnected;
   if (blockedsince_ && now_() - *blockedsince_ >= kBlockedMs) return keyboard::lineblocked;
-  if (waitingsince_ && now_() - *waitingsince_ >= kSilenceMs) return keyboard::noanswer;
+  const auto& clock = pollsoff_ ? askedsince_ : waitingsince_;
+  if (clock && now_() - *clock >= kSilenceMs) return keyboard::noanswer;
+  if (pollsoff_) return keyboard::pollingoff;
   return lastgood_ ? keyboard::answering : keyboard::notconnected;
 }
 
 std::string linkhealth::porttext() const {
+  if (!open_ && !refusal_.empty()) return refusal_;
   if (!open_ && !lost_) return "No port";
   return line_.empty() ? port_ : port_ + " \u00B7 " + line_;
 }
@@ -190,6 +212,8 @@ std::string linkhealth::statetext() const {
       return "Port lost";
     case keyboard::lineblocked:
       return "Line blocked";
+    case keyboard::pollingoff:
+      return "Polling off (Test)";
     default:
       return "Not connected";
   }
@@ -228,7 +252,8 @@ std::string linkhealth::transfertext() const {
 
 std::string linkhealth::text() const {
   std::string all = porttext() + "  |  " + statetext();
-  for (const std::string& t : {transfertext(), firmware_}) {
+  const std::string keys = keysunwritten_ ? "Keys loaded, not written" : "";
+  for (const std::string& t : {transfertext(), keys, firmware_}) {
     if (!t.empty()) all += "  |  " + t;
   }
   return all;

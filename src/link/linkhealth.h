@@ -31,7 +31,7 @@ class linkhealth {
   // shorter stalls are flow control doing its job.
   static constexpr int64_t kBlockedMs = 2000;
 
-  enum class keyboard { notconnected, answering, noanswer, lost, lineblocked };
+  enum class keyboard { notconnected, answering, noanswer, lost, lineblocked, pollingoff };
   using transfer = transferstate::kind;
 
   explicit linkhealth(clock now) : now_(std::move(now)) {}
@@ -41,6 +41,9 @@ class linkhealth {
   void opened(const std::string& port, const std::string& line);
   void closed();
   void lost();
+  // The port would not open, for reason ("permission denied"); retrying: the
+  // program tries it again by itself. Shown until a port opens or closes.
+  void refused(const std::string& port, const std::string& reason, bool retrying);
   void sent(std::span<const uint8_t> bytes);
   void received(const framebuffer& f);
   // Hears both roads: the frames written, and the good frames that arrive.
@@ -57,7 +60,11 @@ class linkhealth {
   void firmwarenote(std::string text) { firmware_ = std::move(text); }
 
   keyboard state() const;
-  bool dimmed() const { return state() != keyboard::answering; }
+  // With polls off nothing asks the keyboard, so its silence says nothing.
+  bool dimmed() const {
+    const keyboard k = state();
+    return k != keyboard::answering && k != keyboard::pollingoff;
+  }
   bool portopen() const { return open_; }
 
   std::string porttext() const;
@@ -95,6 +102,11 @@ class linkhealth {
   std::string line_;
   std::optional<int64_t> lastgood_;
   std::optional<int64_t> waitingsince_;
+  // The same for requests other than polls: the only clock while polls are off.
+  std::optional<int64_t> askedsince_;
+  bool pollsoff_ = false;
+  bool keysunwritten_ = false;
+  std::string refusal_;
   std::optional<int64_t> blockedsince_;
   progress run_;
   fanout<sentframe>::subscription sent_;

@@ -45,7 +45,14 @@ bool q9serial::openport(int index) {
   init();
   serialopen = false;
   portname = "None";
-  if (index < 0 || !port_.open(index)) return false;
+  lastrefusal = {};
+  if (index < 0) return false;
+  if (!port_.open(index)) {
+    const std::string reason = port_.openreason();
+    lastrefusal = {port_.portname(index), reason.empty() ? "will not open" : reason};
+    refused.tell(lastrefusal);
+    return false;
+  }
   serialopen = true;
   portname = port_.portname(index);
   settings_.putconfig("controlport", portname);

@@ -47,6 +47,13 @@ class q9serial : public linkwriter {
   incoming arrivals;
   // After every portopen, whether it opened or not: the new portname.
   fanout<std::string> newname;
+  // Every open of a port that failed, as soon as it failed: before the box
+  // that portopen shows, and for the quiet tries of tryopen too.
+  struct refusal {
+    std::string port;
+    std::string reason;  // in a few words ("permission denied")
+  };
+  fanout<refusal> refused;
   // The open port was closed under the program (adapter pulled, line hung
   // up), or the line refuses what is written (the bytes wait in order), or
   // takes it again.
@@ -59,6 +66,8 @@ class q9serial : public linkwriter {
   std::array<uint8_t, 257> rxbuff{};
   bool serialopen = false;
   std::string portname = "None";
+  // The latest open's failure; its port is "" when it opened or none was tried.
+  refusal lastrefusal;
 
  private:
   void receiveguarded();

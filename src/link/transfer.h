@@ -13,6 +13,8 @@ struct transferstate {
   int keys = 0;   // keys the transfer covers (key reads and writes)
   // The preferences' "Test" box: idle ticks send no polls.
   bool pollsoff = false;
+  // The panel shows keys from a key file that the keyboard does not hold.
+  bool keysunwritten = false;
 
   bool operator==(const transferstate&) const = default;
 };

@@ -92,6 +92,7 @@ transferstate panelcontroller::transfer() const {
   } else if (tmode == kRevisions) {
     t = {kind::revisions, 0, 1, 0, t.pollsoff};
   }
+  t.keysunwritten = keysunwritten;
   return t;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/eventguard.h"
 #include "platform/lowlatency.h"
 #include "platform/openfailure.h"
+#include "platform/openprobe.h"
 
 namespace kx90 {
 
@@ -135,6 +136,7 @@ bool qtserialservice::open(int index) {
   close();
   // The reason always belongs to this open, never to an earlier failure.
   openfailure_.clear();
+  openreason_.clear();
   if (index < 0 || index >= static_cast<int>(entries_.size())) return false;
   if (entries_[index].simulated) {
     sim_.open(simmodel_ ? simmodel_() : 0);
@@ -144,8 +146,7 @@ bool qtserialservice::open(int index) {
   apply();
   // QSerialPort applies the settings as it opens; applying them again to
   // an open pseudo-terminal fails on the parity it cannot keep.
-  if (!port_.open(QIODevice::ReadWrite)) {
-    explainfailure(entries_[index].location);
+  if (!port_.open(QIODevice::ReadWrite) && !openpaststalelock(entries_[index].location)) {
     return false;
   }
   port_.clear();
@@ -164,10 +165,24 @@ void qtserialservice::watchwritable() {
           [this] { eventguard([this] { writable(); }); });
 }
 
-void qtserialservice::explainfailure(const QString& device) {
-  openfailure_ =
-      openfailuretext(port_.errorString().toStdString(),
-                      port_.error() == QSerialPort::PermissionError, device.toStdString());
+// A lock file whose process is gone blocks nobody: it is removed and the
+// port tried once more. Whatever stops the port then is explained.
+bool qtserialservice::openpaststalelock(const QString& device) {
+  const std::string path = device.toStdString();
+  const hostview host = hostview::real();
+  openfacts facts = examineopen(path, port_.errorString().toStdString(),
+                                port_.error() == QSerialPort::PermissionError, host);
+  if (stalelock(facts)) {
+    std::error_code ignored;
+    std::filesystem::remove(facts.holder->lockfile, ignored);
+    if (port_.open(QIODevice::ReadWrite)) return true;
+    facts = examineopen(path, port_.errorString().toStdString(),
+                        port_.error() == QSerialPort::PermissionError, host);
+  }
+  const openexplanation why = explainopen(facts);
+  openfailure_ = why.full;
+  openreason_ = why.brief;
+  return false;
 }
 
 // Bytes still waiting belonged to this port and go with it. The notifier

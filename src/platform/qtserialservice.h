@@ -36,6 +36,7 @@ class qtserialservice : public QObject, public serialservice {
   void close() override;
   bool isopen() const override;
   std::string openfailure() const override { return openfailure_; }
+  std::string openreason() const override { return openreason_; }
 
   void write(std::span<const uint8_t> bytes) override;
   std::vector<uint8_t> readall() override;
@@ -66,7 +67,7 @@ class qtserialservice : public QObject, public serialservice {
 
   void listsystem();
   void listextra();
-  void explainfailure(const QString& device);
+  bool openpaststalelock(const QString& device);
   void apply();
   void watchwritable();
   long writefd(std::span<const uint8_t> bytes);
@@ -87,6 +88,7 @@ class qtserialservice : public QObject, public serialservice {
   std::function<void(bool)> blocked_;
   std::function<void(int)> lowlatency_;
   std::string openfailure_;
+  std::string openreason_;
   linewriter out_;
   // Watches for room on the line while bytes wait; exists while the port is open.
   QSocketNotifier* writable_ = nullptr;

@@ -47,6 +47,8 @@ class serialservice {
   virtual bool isopen() const = 0;
   // Why the last open failed, in words for the user; "" when unknown.
   virtual std::string openfailure() const { return {}; }
+  // The same in a few words for the status line ("permission denied"); "" when unknown.
+  virtual std::string openreason() const { return {}; }
 
   virtual void write(std::span<const uint8_t> bytes) = 0;
   // Everything that has arrived and not been read yet; possibly nothing.

@@ -111,9 +111,11 @@ void app::Event_Open() {
   router_ = std::make_unique<router>(*main_, *prefw_);
   dispatcher_ = std::make_unique<dispatcher>(sr_, *router_, q9serial1_.arrivals);
   q9view_->follow(sr_.road(), q9serial1_.arrivals);
+  // The status line is up before the saved port is opened, so that a port
+  // that will not open is named while its box is shown.
+  watchlink();
   eventguard([this] { prefw_->Event_Open(); });
   main_->controller().Readconfig();
-  watchlink();
   eventguard([this] { firststart(); });
 }
 

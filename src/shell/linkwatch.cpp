@@ -19,6 +19,7 @@ linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, ma
   search_.setInterval(kSearchMs);
   connect(&search_, &QTimer::timeout, this, guarded([this] { search(); }));
   newname_ = link_.newname.listen([this](const std::string& name) { portchanged(name); });
+  refused_ = link_.refused.listen([this](const q9serial::refusal& r) { portrefused(r); });
   arrived_ = link_.arrivals.listen([this](const arrival& a) {
     if (a.what == arrival::kind::frame) received();
   });
@@ -34,6 +35,7 @@ linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, ma
     if (++ticks_ % kRefreshTicks == 0) refresh();
   }));
   if (link_.serialopen) portchanged(link_.portname);
+  if (!link_.lastrefusal.port.empty()) portrefused(link_.lastrefusal);
   search_.start();
   refresh();
 }
@@ -43,9 +45,17 @@ void linkwatch::portchanged(const std::string& name) {
     const bool simulated = name == qtserialservice::kSimulated;
     health_.opened(name, simulated ? std::string() : linetext(linesettings{}));
   } else {
-    health_.closed();
+    // A port that would not open stays named with its reason.
+    if (link_.lastrefusal.port.empty()) health_.closed();
     search_.start();
   }
+  refresh();
+}
+
+// Said at once, while the open's box may still be up; the search retries it.
+void linkwatch::portrefused(const q9serial::refusal& r) {
+  health_.refused(r.port, r.reason, chooser_.searching());
+  search_.start();
   refresh();
 }
 

@@ -30,6 +30,7 @@ class linkwatch : public QObject {
 
  private:
   void portchanged(const std::string& name);
+  void portrefused(const q9serial::refusal& r);
   void portlost();
   void received();
   void refresh();
@@ -43,6 +44,7 @@ class linkwatch : public QObject {
   unsigned ticks_ = 0;
   QTimer search_;
   fanout<std::string>::subscription newname_;
+  fanout<q9serial::refusal>::subscription refused_;
   fanout<arrival>::subscription arrived_;
   fanout<q9serial::lineevent>::subscription line_events_;
 };

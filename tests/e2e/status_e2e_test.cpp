@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "e2e/appfixture.h"
+#include "platform/qtserialservice.h"
 
 namespace kx90 {
 namespace {
@@ -74,16 +75,46 @@ TEST_F(StatusE2e, AFailingSavedPortIsReportedOnceAndTakenUpLater) {
   const auto notatty = folder.path() / "notatty";
   std::ofstream(notatty) << "x";
   std::filesystem::create_symlink(notatty, linkpath);
+  std::string duringbox;
+  boxes.shown = [&] { duringbox = line(); };
   launch(0, linkpath, {});
   ASSERT_EQ(boxes.texts, std::vector<std::string>{"Error opening Controller serial port"});
   EXPECT_FALSE(boxes.details.at(0).empty());
-  EXPECT_TRUE(showing("No port  |  Not connected"));
+  // Named with its reason while the box is up and after it, as it is retried.
+  const std::string refused = linkpath + ": ";
+  EXPECT_EQ(duringbox.rfind(refused, 0), 0u) << duringbox;
+  EXPECT_NE(duringbox.find(" \u2014 retrying  |  Not connected"), std::string::npos) << duringbox;
+  EXPECT_EQ(line(), duringbox);
   EXPECT_TRUE(dimmed());
 
   testing::spin(2500);  // two looks at least, each failing quietly
   EXPECT_EQ(boxes.texts.size(), 1u);
   relink();
   EXPECT_TRUE(waitfor([&] { return program->health().portopen(); }, 5000));
+  EXPECT_GE(until("Answering", 5000), 0);
+  EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// Another program has the port: it is named in the box and on the status
+// line, no group advice is given, and the port is taken up once it is free.
+TEST_F(StatusE2e, APortInUseNamesItsHolderAndIsTakenUpWhenFree) {
+  keyboard = std::make_unique<testing::ptykeyboard>(0);
+  ASSERT_FALSE(keyboard->path.empty());
+  qtserialservice holder{{keyboard->path}};
+  const auto names = holder.portnames();
+  ASSERT_TRUE(holder.open(static_cast<int>(names.size()) - 2));
+  launch(0, keyboard->path, {});
+  const std::string process = "(process " + std::to_string(::getpid()) + ")";
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_NE(boxes.details[0].find(keyboard->path + " is in use by "), std::string::npos)
+      << boxes.details[0];
+  EXPECT_NE(boxes.details[0].find(process), std::string::npos) << boxes.details[0];
+  EXPECT_EQ(boxes.details[0].find("usermod"), std::string::npos) << boxes.details[0];
+  EXPECT_TRUE(showing(keyboard->path + ": in use by ")) << line();
+  EXPECT_TRUE(showing(process + " \u2014 retrying  |  Not connected")) << line();
+
+  holder.close();
+  EXPECT_TRUE(waitfor([&] { return program->health().portopen(); }, 3000));
   EXPECT_GE(until("Answering", 5000), 0);
   EXPECT_EQ(boxes.texts.size(), 1u);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,7 +86,10 @@ class recordingboxes : public messageboxes {
   void alertwith(const std::string& text, const std::string& detail) override {
     texts.push_back(text);
     details.push_back(detail);
+    if (shown) shown();
   }
+  // Runs while a box with details is up, as a modal box lets the program run.
+  std::function<void()> shown;
 };
 
 class recordingwriter : public linkwriter {
