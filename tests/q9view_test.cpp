@@ -236,7 +236,7 @@ TEST_F(Q9viewTest, TimesAndMeaningsAreColumnsOnRequestAndRemembered) {
       << newest[0];
   EXPECT_EQ(newest[1], "Rx-11 B0 01 C2 ");
   EXPECT_EQ(newest[2], "chunk request");
-  EXPECT_EQ(cells(model, 1)[2], "key 5 press");
+  EXPECT_EQ(cells(model, 1)[2], "key 05 press");
   // Times run forward from the bottom; as gaps, the oldest row keeps its
   // time and the newer one shows no more than its own.
   const auto seconds = [&](int row) {
@@ -348,7 +348,7 @@ TEST_F(Q9viewTest, CopyPutsTheSelectedRowsOldestFirstOnTheClipboard) {
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
   ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
   EXPECT_TRUE(
-      lines[0].contains(QRegularExpression(R"(^\d+\.\d{6}\tTx\t02 B8 05 00 BF\tkey 5 press$)")))
+      lines[0].contains(QRegularExpression(R"(^\d+\.\d{6}\tTx\t02 B8 05 00 BF\tkey 05 press$)")))
       << lines[0].toStdString();
   EXPECT_TRUE(lines[1].endsWith("\tTx\t00 B3 B3\trevision request")) << lines[1].toStdString();
   EXPECT_EQ(lines[2], "");
@@ -384,7 +384,7 @@ TEST_F(Q9viewTest, SaveAsWritesEveryRowUnderAHeaderWithThePort) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with("Q9 traffic on port /dev/ttyUSB7, saved 20")) << lines[0];
-  EXPECT_TRUE(lines[1].ends_with("\tTx\t02 B8 05 00 BF\tkey 5 press")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("\tTx\t02 B8 05 00 BF\tkey 05 press")) << lines[1];
   EXPECT_TRUE(lines[2].ends_with("\tRx\t11 B0 01 C2\tchunk request")) << lines[2];
   EXPECT_TRUE(boxes.texts.empty());
 

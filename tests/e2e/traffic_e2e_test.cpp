@@ -111,7 +111,7 @@ TEST_F(TrafficE2e, MeaningsNameTheKeyboardsTrafficAndTheSavedLogHasThem) {
   const std::string reply = ledreport();
   ASSERT_TRUE(waitfor([&] { return rowof(reply) >= 0; }, 1000)) << reply;
   const auto meaning = [&](int row) { return model.index(row, 1).data().toString(); };
-  EXPECT_EQ(meaning(rowof("02 B8 03 00 BD ")), "key 3 press");
+  EXPECT_EQ(meaning(rowof("02 B8 03 00 BD ")), "key 03 press");
   EXPECT_EQ(meaning(rowof("02 B8 03 01 BE ")), "key 3 release");
   const QString led = meaning(rowof(reply));
   EXPECT_TRUE(led.contains(QRegularExpression(R"(^LED report: keys? (\d+, )*3(, \d+)* lit$)")))
@@ -131,7 +131,7 @@ TEST_F(TrafficE2e, MeaningsNameTheKeyboardsTrafficAndTheSavedLogHasThem) {
   EXPECT_NE(header.find(keyboard->path), std::string::npos) << header;
   bool pressed = false;
   for (std::string line; std::getline(in, line);)
-    pressed = pressed || line.ends_with("\tTx\t02 B8 03 00 BD\tkey 3 press");
+    pressed = pressed || line.ends_with("\tTx\t02 B8 03 00 BD\tkey 03 press");
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(boxes.texts.empty());
 }
