@@ -1,6 +1,7 @@
 // Test doubles for the platform seams and the protocol's consumers.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -85,6 +86,20 @@ class recordingboxes : public messageboxes {
   void alertwith(const std::string& text, const std::string& detail) override {
     texts.push_back(text);
     details.push_back(detail);
+  }
+  // Questions are recorded with the others and answered from choices, by
+  // button caption, in order; none left closes the box.
+  std::vector<std::vector<std::string>> offered;
+  std::deque<std::string> choices;
+  int choose(const std::string& text, const std::string& detail,
+             const std::vector<std::string>& buttons) override {
+    alertwith(text, detail);
+    offered.push_back(buttons);
+    if (choices.empty()) return -1;
+    const std::string pick = choices.front();
+    choices.pop_front();
+    const auto at = std::find(buttons.begin(), buttons.end(), pick);
+    return at == buttons.end() ? -1 : static_cast<int>(at - buttons.begin());
   }
 };
 
