@@ -112,9 +112,10 @@ TEST_F(TrafficE2e, MeaningsNameTheKeyboardsTrafficAndTheSavedLogHasThem) {
   ASSERT_TRUE(waitfor([&] { return rowof(reply) >= 0; }, 1000)) << reply;
   const auto meaning = [&](int row) { return model.index(row, 1).data().toString(); };
   EXPECT_EQ(meaning(rowof("02 B8 03 00 BD ")), "key 03 press");
-  EXPECT_EQ(meaning(rowof("02 B8 03 01 BE ")), "key 3 release");
+  EXPECT_EQ(meaning(rowof("02 B8 03 01 BE ")), "key 03 release");
   const QString led = meaning(rowof(reply));
-  EXPECT_TRUE(led.contains(QRegularExpression(R"(^LED report: keys? (\d+, )*3(, \d+)* lit$)")))
+  EXPECT_TRUE(led.contains(
+      QRegularExpression(R"(^LED report: keys? ([0-9A-F]{2}, )*03(, [0-9A-F]{2})* lit$)")))
       << led.toStdString();
   const auto all = rows();
   const auto poll = std::find_if(all.begin(), all.end(),
