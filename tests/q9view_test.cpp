@@ -236,7 +236,7 @@ TEST_F(Q9viewTest, TimesAndMeaningsAreColumnsOnRequestAndRemembered) {
       << newest[0];
   EXPECT_EQ(newest[1], "Rx-11 B0 01 C2 ");
   EXPECT_EQ(newest[2], "chunk request");
-  EXPECT_EQ(cells(model, 1)[2], "key 5 press");
+  EXPECT_EQ(cells(model, 1)[2], "key 05 press");
   // Times run forward from the bottom; as gaps, the oldest row keeps its
   // time and the newer one shows no more than its own.
   const auto seconds = [&](int row) {
@@ -329,7 +329,7 @@ TEST_F(Q9viewTest, PauseHoldsNewRowsBackAndCountsThemInTheTitle) {
   EXPECT_TRUE(rows().empty());
 }
 
-TEST_F(Q9viewTest, CopyPutsTheSelectedRowsOldestFirstOnTheClipboard) {
+TEST_F(Q9viewTest, CopyPutsTheSelectedRowsOldestFirstOnTheClipboardAsShown) {
   view->show();
   sr.q9kdown(5);
   sr.buildrq(false);
@@ -337,7 +337,7 @@ TEST_F(Q9viewTest, CopyPutsTheSelectedRowsOldestFirstOnTheClipboard) {
   sr.rqversion();
   rows();
   QTableView& list = *view->q9list;
-  // Rows 0 (newest) and 2 (oldest), chosen as a user would.
+  // Rows 0 (newest) and 2 (oldest), chosen as a user would; only the frame column is shown.
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                     list.visualRect(list.model()->index(0, 0)).center());
   QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
@@ -345,20 +345,67 @@ TEST_F(Q9viewTest, CopyPutsTheSelectedRowsOldestFirstOnTheClipboard) {
   list.setFocus();
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
-  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
-  ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
-  EXPECT_TRUE(
-      lines[0].contains(QRegularExpression(R"(^\d+\.\d{6}\tTx\t02 B8 05 00 BF\tkey 5 press$)")))
-      << lines[0].toStdString();
-  EXPECT_TRUE(lines[1].endsWith("\tTx\t00 B3 B3\trevision request")) << lines[1].toStdString();
-  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "02 B8 05 00 BF \n00 B3 B3 \n");
 
-  // The context menu's item copies the same.
+  // The context menu's item copies the columns shown then, the time as a gap when gaps are.
+  view->ShowTimes(true);
+  view->TimesAsGaps(true);
+  view->ShowMeanings(true);
   list.selectionModel()->select(list.model()->index(1, 0),
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   view->copyitem->trigger();
   const QString copied = QGuiApplication::clipboard()->text();
-  EXPECT_TRUE(copied.endsWith("\tRx\t11 B0 01 C2\tchunk request\n")) << copied.toStdString();
+  const QAbstractItemModel& model = *list.model();
+  EXPECT_EQ(copied, model.index(1, 0).data().toString() + "\tRx-11 B0 01 C2 \tchunk request\n");
+  EXPECT_TRUE(copied.contains(QRegularExpression(R"(^\+\d+\.\d{3} s\t)"))) << copied.toStdString();
+}
+
+// Past the most rows Copy takes without asking, a box offers Save As in its place.
+TEST_F(Q9viewTest, ALargeCopyAsksAndOffersSaveAs) {
+  testing::scripteddialogs dialogs;
+  testing::recordingboxes boxes;
+  dialogs.docs = folder.path();
+  view->setsaving(dialogs, boxes, [] { return std::string("None"); });
+  view->show();
+  const auto frame = hex("00 B3 B3");
+  for (std::size_t i = 0; i <= kMostCopiedRows; ++i) view->Disp_mb(frame);
+  rows();
+  view->q9list->selectAll();
+  QGuiApplication::clipboard()->setText("before");
+
+  boxes.choices = {"Cancel"};
+  view->Copy();
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Copy 100,001 rows to the clipboard?");
+  EXPECT_EQ(boxes.offered[0], (std::vector<std::string>{"Save As\u2026", "Copy Anyway", "Cancel"}));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+  const auto file = folder.path() / "log.txt";
+  dialogs.answers.push_back(file);
+  boxes.choices = {"Save As\u2026"};
+  view->Copy();
+  EXPECT_EQ(dialogs.saved.size(), 1u);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  std::ifstream in(file);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines, kMostCopiedRows + 2);  // the header and every row
+
+  boxes.choices = {"Copy Anyway"};
+  view->Copy();
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(copied.size(), static_cast<qsizetype>((kMostCopiedRows + 1) * 10));
+  EXPECT_TRUE(copied.startsWith("00 B3 B3 \n"));
+
+  // Exactly the most rows go without a question.
+  view->q9list->selectionModel()->select(
+      QItemSelection(view->q9list->model()->index(1, 0),
+                     view->q9list->model()->index(static_cast<int>(kMostCopiedRows), 0)),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->Copy();
+  EXPECT_EQ(boxes.texts.size(), 3u);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().size(),
+            static_cast<qsizetype>(kMostCopiedRows * 10));
 }
 
 TEST_F(Q9viewTest, SaveAsWritesEveryRowUnderAHeaderWithThePort) {
@@ -384,7 +431,7 @@ TEST_F(Q9viewTest, SaveAsWritesEveryRowUnderAHeaderWithThePort) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with("Q9 traffic on port /dev/ttyUSB7, saved 20")) << lines[0];
-  EXPECT_TRUE(lines[1].ends_with("\tTx\t02 B8 05 00 BF\tkey 5 press")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("\tTx\t02 B8 05 00 BF\tkey 05 press")) << lines[1];
   EXPECT_TRUE(lines[2].ends_with("\tRx\t11 B0 01 C2\tchunk request")) << lines[2];
   EXPECT_TRUE(boxes.texts.empty());
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -87,6 +89,41 @@ TEST_F(QtMessageboxesTest, TheSameAlertWhileItsBoxIsOpenIsCountedNotStacked) {
   boxes.alert("A");
   EXPECT_EQ(open.back(), 1u);
   EXPECT_EQ(counted.back(), "");
+}
+
+// A question tells which button was pressed; Escape takes "Cancel" where
+// there is one, and a box closed otherwise tells none.
+TEST_F(QtMessageboxesTest, AQuestionTellsTheButtonPressed) {
+  const std::vector<std::string> three = {"Save As", "Copy Anyway", "Cancel"};
+  const std::vector<std::string> two = {"Yes", "No"};
+  struct Case {
+    const std::vector<std::string>& buttons;
+    std::function<void(QMessageBox&)> answer;
+    int chosen;
+  };
+  const auto press = [](const char* caption) {
+    return [caption](QMessageBox& box) {
+      for (QAbstractButton* b : box.buttons())
+        if (b->text() == caption) b->click();
+    };
+  };
+  const std::vector<Case> cases = {
+      {three, press("Copy Anyway"), 1},
+      {three, press("Save As"), 0},
+      {three, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, 2},
+      {three, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, 0},
+      {two, [](QMessageBox& box) { box.done(QMessageBox::Ok); }, -1},
+  };
+  for (const Case& c : cases) {
+    later([&] {
+      QMessageBox* box = shownwith("Copy?");
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->informativeText(), "Why");
+      c.answer(*box);
+      if (box->isVisible()) box->done(QMessageBox::Ok);
+    });
+    EXPECT_EQ(boxes.choose("Copy?", "Why", c.buttons), c.chosen);
+  }
 }
 
 }  // namespace

@@ -121,13 +121,13 @@ TEST(Trafficrows, RowsKeepTheirTimeDirectionAndMeaning) {
   EXPECT_EQ(rows.dir(1), direction::received);
   EXPECT_EQ(rows.dir(0), direction::sent);
   EXPECT_EQ(rows.hex(1), "14 B9 0A 01 00 00 D8");
-  EXPECT_EQ(rows.meaning(1), "LED report: key 0 lit");
-  EXPECT_EQ(rows.meaning(2), "key 5 press");
+  EXPECT_EQ(rows.meaning(1), "LED report: key 00 lit");
+  EXPECT_EQ(rows.meaning(2), "key 05 press");
   std::string lines;
   for (std::size_t row = 3; row-- > 0;) rows.appendline(row, lines);
   EXPECT_EQ(lines,
-            "5.000000\tTx\t02 B8 05 00 BF\tkey 5 press\n"
-            "5.050000\tRx\t14 B9 0A 01 00 00 D8\tLED report: key 0 lit\n"
+            "5.000000\tTx\t02 B8 05 00 BF\tkey 05 press\n"
+            "5.050000\tRx\t14 B9 0A 01 00 00 D8\tLED report: key 00 lit\n"
             "6.284567\tTx\t00 B3 B3\trevision request\n");
   // Past the end: an empty row, nothing read.
   EXPECT_EQ(rows.time(3), 0u);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "traffic/traffictext.h"
 #include "support/fakes.h"
 #include "support/hex.h"
+#include "traffic/traffictext.h"
 
 namespace kx90 {
 namespace {
@@ -71,7 +71,7 @@ TEST(Trafficsave, WritesHeaderThenEveryRowOldestFirstAndReplacesTheFile) {
   ASSERT_TRUE(savetraffic(rows, file, "header line", reason)) << reason;
   EXPECT_EQ(contents(file),
             "header line\n"
-            "1.000000\tTx\t02 B8 05 00 BF\tkey 5 press\n"
+            "1.000000\tTx\t02 B8 05 00 BF\tkey 05 press\n"
             "1.000500\tRx\t11 B0 01 C2\tchunk request\n");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);

@@ -56,6 +56,17 @@ inline constexpr uint8_t restart = 0x04;
 inline constexpr uint8_t reset = 0x05;
 }  // namespace downloadcode
 
+// Areas of keyboard memory: the block a read names, the bank a memory write
+// names.
+namespace memory {
+inline constexpr uint8_t keytable = 1;  // block and bank 1: one command code per key
+inline constexpr uint8_t unitbank = 2;  // the bank holding what block 0 returns
+// The address in the unit bank of the macro lock: 0 locked, 1 unlocked.
+inline constexpr uint8_t macrolock = 16;
+inline constexpr uint8_t locked = 0;
+inline constexpr uint8_t unlocked = 1;
+}  // namespace memory
+
 // Data byte 1 of a key frame.
 namespace keystate {
 inline constexpr uint8_t press = 0x00;

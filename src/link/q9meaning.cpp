@@ -1,8 +1,12 @@
 // The frame decoder: one small namer per command, each told only the data
-// bytes that are really there. The namers append to one text, so that a
-// saved log of a million rows is not a million times a dozen small strings.
+// bytes that are really there, and each saying how many its layout has, so
+// that bytes beyond it are told rather than passed over. The namers append to
+// one text, so that a saved log of a million rows is not a million times a
+// dozen small strings. Every byte of the frame is written as the rows write
+// it, two upper-case hex digits; only counts are decimal.
 #include "link/q9meaning.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "link/protocol.h"
@@ -14,6 +18,8 @@ namespace {
 
 constexpr std::string_view kUnknown = "unknown";
 constexpr int kLedKeys = 22;  // the keys that carry an LED: bits 0-7, 0-7 and 0-5
+constexpr std::size_t kAnyLength = static_cast<std::size_t>(-1);
+constexpr std::size_t kMostChunk = 8;  // firmware bytes in one chunk
 
 // The parts of a frame the namers look at.
 struct parts {
@@ -25,6 +31,8 @@ struct parts {
 // The text being written, with the few ways a field is put into it.
 struct words {
   std::string& out;
+  // How many data bytes the named layout has; the rest are extra.
+  std::size_t layout = kAnyLength;
 
   words& operator<<(std::string_view text) {
     out += text;
@@ -40,8 +48,8 @@ struct words {
     out.append(p, digits + sizeof digits);
     return *this;
   }
-  words& hexbyte(uint8_t b) {
-    cbsr::appendhex(out, b);
+  words& hexbyte(unsigned b) {
+    cbsr::appendhex(out, static_cast<uint8_t>(b));
     return *this;
   }
   // Hex pairs between blanks, none after the last.
@@ -79,15 +87,50 @@ struct words {
   void tooshort(std::string_view name) { *this << name << ", too short"; }
 };
 
-void bankwrite(words& w, std::string_view name, std::span<const uint8_t> d) {
-  if (d.size() < 3) return w.tooshort(name);
-  w << name << ": bank ";
-  w.number(d[0]) << ", address ";
-  w.number(d[1]) << ", value ";
-  w.number(d[2]);
+// What block 1 of a read, bank 1 of a memory write, holds.
+constexpr std::string_view kKeyTable = " (key table)";
+
+void macrolock(words& w, uint8_t value) {
+  w << " (macro lock), value ";
+  w.hexbyte(value);
+  if (value == memory::locked) w << " (locked)";
+  if (value == memory::unlocked) w << " (unlocked)";
+}
+
+void memorywrite(words& w, std::span<const uint8_t> d) {
+  w.layout = 3;
+  if (d.size() < 3) return w.tooshort("memory write");
+  w << "memory write: bank ";
+  w.hexbyte(d[0]);
+  if (d[0] == memory::keytable) w << kKeyTable;
+  w << ", address ";
+  w.hexbyte(d[1]);
+  if (d[0] == memory::unitbank && d[1] == memory::macrolock) return macrolock(w, d[2]);
+  w << ", value ";
+  w.hexbyte(d[2]);
+}
+
+void configwrite(words& w, std::span<const uint8_t> d) {
+  w.layout = 3;
+  if (d.size() < 3) return w.tooshort("configuration write");
+  w << "configuration write: bank ";
+  w.hexbyte(d[0]) << ", address ";
+  w.hexbyte(d[1]) << ", value ";
+  w.hexbyte(d[2]);
+}
+
+void blockread(words& w, std::span<const uint8_t> d) {
+  w.layout = 2;
+  if (d.size() < 2) return w.tooshort("block read");
+  w << "block read: block ";
+  w.hexbyte(d[0]);
+  if (d[0] == memory::keytable) w << kKeyTable;
+  w << ", offset ";
+  w.hexbyte(d[1]);
 }
 
 void download(words& w, std::span<const uint8_t> d) {
+  w.layout = 1;
   if (d.empty()) return w.tooshort("download");
   switch (d[0]) {
     case downloadcode::enter:
@@ -97,8 +140,10 @@ void download(words& w, std::span<const uint8_t> d) {
       if (d.size() == 1) {
         w << "end of firmware";
       } else {
+        w.layout = 1 + kMostChunk;
+        const std::size_t carried = std::min(d.size() - 1, kMostChunk);
         w << "firmware chunk: ";
-        w.number(static_cast<unsigned>(d.size() - 1)) << " bytes";
+        w.number(static_cast<unsigned>(carried)) << (carried == 1 ? " byte" : " bytes");
       }
       break;
     case downloadcode::restart:
@@ -108,14 +153,16 @@ void download(words& w, std::span<const uint8_t> d) {
       w << "reset";
       break;
     default:
+      w.layout = kAnyLength;
       w << kUnknown;
   }
 }
 
 void keyevent(words& w, std::span<const uint8_t> d) {
+  w.layout = 2;
   if (d.size() < 2) return w.tooshort("key");
   w << "key ";
-  w.number(d[0]);
+  w.hexbyte(d[0]);
   if (d[1] == keystate::press) {
     w << " press";
   } else if (d[1] == keystate::release) {
@@ -131,27 +178,26 @@ void sentmeaning(words& w, const parts& p) {
   const auto d = p.data;
   switch (p.command) {
     case command::poll:
+      w.layout = 1;
       if (d.empty()) return w.tooshort("poll");
       w << "poll ";
-      w.number(d[0]);
+      w.hexbyte(d[0]);
       break;
     case command::key:
       keyevent(w, d);
       break;
     case command::revisions:
+      w.layout = 0;
       w << "revision request";
       break;
     case command::readmemory:
-      if (d.size() < 2) return w.tooshort("block read");
-      w << "block read: block ";
-      w.number(d[0]) << ", offset ";
-      w.number(d[1]);
+      blockread(w, d);
       break;
     case command::writememory:
-      bankwrite(w, "memory write", d);
+      memorywrite(w, d);
       break;
     case command::writeconfig:
-      bankwrite(w, "configuration write", d);
+      configwrite(w, d);
       break;
     case command::download:
       download(w, d);
@@ -162,6 +208,7 @@ void sentmeaning(words& w, const parts& p) {
 }
 
 void ledbytes(words& w, std::span<const uint8_t> d) {
+  w.layout = 4;
   if (d.size() < 4) return w.tooshort("LED report");
   int lit = 0;
   for (int key = 0; key < kLedKeys; ++key) lit += (d[1 + key / 8] >> (key % 8)) & 1;
@@ -171,7 +218,7 @@ void ledbytes(words& w, std::span<const uint8_t> d) {
   for (int key = 0; key < kLedKeys; ++key) {
     if (!((d[1 + key / 8] >> (key % 8)) & 1)) continue;
     if (listed++) w << ", ";
-    w.number(static_cast<unsigned>(key));
+    w.hexbyte(static_cast<unsigned>(key));
   }
   w << " lit";
 }
@@ -180,19 +227,23 @@ void keyboardreport(words& w, std::span<const uint8_t> d) {
   if (d.empty()) return w.tooshort("display text");
   if (d[0] == ledreport) return ledbytes(w, d);
   w << "display line ";
-  w.number(d[0]) << ": ";
+  w.hexbyte(d[0]) << ": ";
   w.quoted(d.subspan(1));
 }
 
 void blockreply(words& w, std::span<const uint8_t> d) {
+  w.layout = 10;
   if (d.size() < 10) return w.tooshort("block reply");
   w << "block reply: block ";
-  w.number(d[0]) << ", base ";
-  w.number(d[1]) << ", values ";
+  w.hexbyte(d[0]);
+  if (d[0] == memory::keytable) w << kKeyTable;
+  w << ", base ";
+  w.hexbyte(d[1]) << ", values ";
   w.hexrun(d.subspan(2, 8));
 }
 
 void revisions(words& w, std::span<const uint8_t> d) {
+  w.layout = 10;
   if (d.size() < 10) return w.tooshort("revisions");
   w << "revisions: pcb ";
   w.hexrun(d.first(2)) << ", core ";
@@ -200,9 +251,35 @@ void revisions(words& w, std::span<const uint8_t> d) {
   w.hexrun(d.subspan(6, 4));
 }
 
+// The keyboard's answers under the download command: its request for the next
+// chunk, and other codes the program hears but does not act on.
+void downloadreply(words& w, std::span<const uint8_t> d) {
+  if (d.empty()) return void(w << "download reply, empty");
+  if (d[0] == downloadcode::data) {
+    w.layout = 1;
+    return void(w << "chunk request");
+  }
+  w << "download reply: code ";
+  w.hexbyte(d[0]) << ", not acted on";
+}
+
+// A frame of the program's own class and one of its request commands coming
+// back: the line or the adapter echoes what was sent.
+bool isecho(const parts& p) {
+  if (p.kind != classcode::request) return false;
+  for (uint8_t code : {command::download, command::writememory, command::readmemory,
+                       command::revisions, command::key, command::poll, command::writeconfig})
+    if (p.command == code) return true;
+  return false;
+}
+
 void receivedmeaning(words& w, const parts& p) {
   if ((p.kind == classcode::request && p.command == reply::cyclic) || p.kind == classcode::cyclic)
     return void(w << "cyclic message");
+  if (isecho(p)) {
+    w << "echo: ";
+    return sentmeaning(w, p);
+  }
   if (p.kind != classcode::reply) return void(w << kUnknown);
   const auto d = p.data;
   switch (p.command) {
@@ -210,7 +287,7 @@ void receivedmeaning(words& w, const parts& p) {
       w << "ignored reply";
       break;
     case reply::chunkrequest:
-      w << (!d.empty() && d[0] == downloadcode::data ? "chunk request" : kUnknown);
+      downloadreply(w, d);
       break;
     case reply::block:
       blockreply(w, d);
@@ -230,6 +307,14 @@ bool checksumright(std::span<const uint8_t> frame) {
   return checksum(frame.first(frame.size() - 1)) == frame.back();
 }
 
+// Data bytes past what the named layout holds, written out so that they are seen.
+void extrabytes(words& w, std::span<const uint8_t> data) {
+  if (w.layout == kAnyLength || data.size() <= w.layout) return;
+  const auto extra = data.subspan(w.layout);
+  w << (extra.size() == 1 ? " (extra byte " : " (extra bytes ");
+  w.hexrun(extra) << ")";
+}
+
 }  // namespace
 
 void appendmeaning(std::string& out, std::span<const uint8_t> bytes, direction dir) {
@@ -242,6 +327,7 @@ void appendmeaning(std::string& out, std::span<const uint8_t> bytes, direction d
   p.command = frame[1];
   p.data = frame.subspan(2, n);
   dir == direction::sent ? sentmeaning(w, p) : receivedmeaning(w, p);
+  extrabytes(w, p.data);
   if (!checksumright(frame)) w << " (bad checksum)";
 }
 

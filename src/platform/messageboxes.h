@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kx90 {
 
@@ -13,6 +14,15 @@ class messageboxes {
   virtual void alertwith(const std::string& text, const std::string& detail) {
     (void)detail;
     alert(text);
+  }
+  // A question answered by one of buttons: the index of the one pressed, or
+  // -1 when the box was closed without one (or cannot be shown).
+  virtual int choose(const std::string& text, const std::string& detail,
+                     const std::vector<std::string>& buttons) {
+    (void)text;
+    (void)detail;
+    (void)buttons;
+    return -1;
   }
 };
 

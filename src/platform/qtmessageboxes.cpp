@@ -2,6 +2,8 @@
 #include "platform/qtmessageboxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
 
 namespace kx90 {
 
@@ -40,6 +42,25 @@ void qtmessageboxes::show(const std::string& text, const std::string& detail) {
   } onclose{*this, key, text};
   open_[key] = &box;
   box.exec();
+}
+
+// The first button is the default; Escape and the window's close give -1
+// unless a button named "Cancel" is there to take them.
+int qtmessageboxes::choose(const std::string& text, const std::string& detail,
+                           const std::vector<std::string>& buttons) {
+  QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(text));
+  if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
+  std::vector<QAbstractButton*> made;
+  for (const std::string& caption : buttons) {
+    const bool cancel = caption == "Cancel";
+    made.push_back(box.addButton(QString::fromStdString(caption),
+                                 cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    if (cancel) box.setEscapeButton(made.back());
+  }
+  if (!made.empty()) box.setDefaultButton(qobject_cast<QPushButton*>(made.front()));
+  box.exec();
+  const auto pressed = std::find(made.begin(), made.end(), box.clickedButton());
+  return pressed == made.end() ? -1 : static_cast<int>(pressed - made.begin());
 }
 
 void qtmessageboxes::recount(const std::string& key, const std::string& detail) {

@@ -15,6 +15,8 @@ class qtmessageboxes : public messageboxes {
  public:
   void alert(const std::string& text) override;
   void alertwith(const std::string& text, const std::string& detail) override;
+  int choose(const std::string& text, const std::string& detail,
+             const std::vector<std::string>& buttons) override;
 
  private:
   void show(const std::string& text, const std::string& detail);

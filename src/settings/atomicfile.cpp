@@ -1,5 +1,5 @@
-// The temporary-and-rename replacement of a file, and the clean-up of the
-// temporaries that a killed process leaves behind.
+// The temporary-and-rename replacement of a file, its in-place fallback, and
+// the clean-up of the temporaries that a killed process leaves behind.
 #include "settings/atomicfile.h"
 
 #include <fcntl.h>
@@ -79,6 +79,41 @@ void syncfolder(const fs::path& folder) {
   ::close(dirfd);
 }
 
+// Only a folder's refusal sends a write in place; a full disk or a missing
+// folder would fail there too, or worse, half-way through the old contents.
+bool folderrefused(int error) {
+  return error == EACCES || error == EPERM;
+}
+
+// Writes the whole contents over target, then cuts it to their length and
+// syncs. The old contents are not kept: this runs only when no temporary can
+// stand beside target, and a file whose folder is closed is still the user's
+// to rewrite. Returns 0 or the errno of the step that failed.
+int rewriteinplace(const fs::path& target, const std::function<bool(const sink&)>& write) {
+  // Not blocking: should target have turned into a pipe since it was looked at, the open
+  // must not wait for a reader. A regular file ignores the flag.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno;
+  off_t length = 0;
+  const sink put = [fd, &length](std::string_view piece) {
+    if (!writeall(fd, piece)) return false;
+    length += static_cast<off_t>(piece.size());
+    return true;
+  };
+  int error = 0;
+  errno = 0;
+  if (!write(put)) error = errno != 0 ? errno : EIO;
+  if (error == 0 && ::ftruncate(fd, length) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+bool isregularfile(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 fs::path resolved(const fs::path& file) {
@@ -99,10 +134,19 @@ int replace(const fs::path& file, std::string_view data) {
 }
 
 int replacewith(const fs::path& file, const std::function<bool(const sink&)>& write) {
+  return replacewith(file, write, createtemporary);
+}
+
+int replacewith(const fs::path& file, const std::function<bool(const sink&)>& write,
+                tempmaker maketemporary) {
   const fs::path target = resolved(file);
   std::string temp;
-  const int fd = createtemporary(target, temp);
-  if (fd < 0) return errno;
+  const int fd = maketemporary(target, temp);
+  if (fd < 0) {
+    const int refused = errno;
+    if (!folderrefused(refused) || !isregularfile(target)) return refused;
+    return rewriteinplace(target, write);
+  }
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
 

@@ -1,10 +1,14 @@
 // Replacing a file whole through a temporary beside it, so that a crash, a full
 // disk or a killed process leaves the old file or the new one, never a mix.
+// Where the folder refuses the temporary but the file itself may be written
+// (a file the user owns in a folder they may not write in), the file is
+// rewritten in place instead: not atomic, but saved rather than refused.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace kx90::atomicfile {
@@ -27,6 +31,13 @@ using sink = std::function<bool(std::string_view piece)>;
 // so a large file never needs a copy in memory; write returns false when it
 // failed.
 int replacewith(const std::filesystem::path& file, const std::function<bool(const sink&)>& write);
+
+// Makes the temporary for target: an open descriptor with the temporary's
+// name in temp, or -1 with errno set. Tests hand replacewith one that fails,
+// since root, who runs them, may create files in any folder.
+using tempmaker = int (*)(const std::filesystem::path& target, std::string& temp);
+int replacewith(const std::filesystem::path& file, const std::function<bool(const sink&)>& write,
+                tempmaker maketemporary);
 
 // Whether name is one of replace's temporaries for a file named target: a
 // dot, target, ".kx90tmp-" and six letters or digits. Hidden and marked, so

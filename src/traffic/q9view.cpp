@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGlyphRun>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPainter>
 #include <QRawFont>
 #include <QResizeEvent>
@@ -127,16 +128,11 @@ trafficmodel::column trafficmodel::columnat(int section) const {
   return section == int(times_) ? column::frame : column::meaning;
 }
 
+// The same text that Copy takes, so that what is copied is what is seen.
 QString trafficmodel::celltext(column c, std::size_t row) const {
-  switch (c) {
-    case column::time:
-      return QString::fromStdString(timetext(gaps_ ? rows_.gap(row) : rows_.time(row)));
-    case column::frame:
-      return QString::fromStdString(rows_.text(row));
-    case column::meaning:
-      return QString::fromStdString(rows_.meaning(row));
-  }
-  return {};
+  std::string text;
+  appendcell(rows_, row, c, gaps_, text);
+  return QString::fromStdString(text);
 }
 
 // Text is made only for the cells the list asks about: the rows it draws.
@@ -375,9 +371,47 @@ std::vector<int> q9view::selectedrows() const {
 }
 
 void q9view::Copy() {
-  std::string text;
-  for (int row : selectedrows()) model_->rows().appendline(model_->storerow(row), text);
-  if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  const std::vector<int> rows = selectedrows();
+  if (rows.empty()) return;
+  if (rows.size() > kMostCopiedRows && !copyanyway(rows.size())) return;
+  copytoclipboard(rows);
+}
+
+// Asks before a copy that large; Save As is the way offered in its place.
+bool q9view::copyanyway(std::size_t rows) {
+  if (!boxes_) return true;
+  std::vector<std::string> buttons = {"Copy Anyway", "Cancel"};
+  if (dialogs_) buttons.insert(buttons.begin(), "Save As\u2026");
+  const int choice =
+      boxes_->choose("Copy " + groupeddigits(rows) + " rows to the clipboard?",
+                     "The clipboard keeps them in memory until something else is copied. "
+                     "Save As\u2026 writes every row of the list to a file instead.",
+                     buttons);
+  if (choice < 0 || buttons[static_cast<std::size_t>(choice)] == "Cancel") return false;
+  if (buttons[static_cast<std::size_t>(choice)] == "Copy Anyway") return true;
+  SaveAs();
+  return false;
+}
+
+// The text is made a piece at a time into the one buffer the clipboard keeps,
+// as UTF-8 (the rows are ASCII): no second whole copy is held, and half the
+// memory of a QString.
+void q9view::copytoclipboard(const std::vector<int>& rows) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  const shown columns = model_->showing();
+  QByteArray text;
+  std::string piece;
+  piece.reserve(kPiece + 512);
+  for (int row : rows) {
+    appendshownline(model_->rows(), model_->storerow(row), columns, piece);
+    if (piece.size() < kPiece) continue;
+    text.append(piece.data(), static_cast<qsizetype>(piece.size()));
+    piece.clear();
+  }
+  text.append(piece.data(), static_cast<qsizetype>(piece.size()));
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/plain"), text);
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void q9view::SaveAs() {

@@ -16,6 +16,7 @@
 #include "link/roads.h"
 #include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
+#include "traffic/trafficcopy.h"
 #include "traffic/trafficrows.h"
 #include "widgets/cbkey.h"
 
@@ -29,7 +30,7 @@ class config;
 // The frame column is always there; the time and meaning columns on request.
 class trafficmodel : public QAbstractTableModel {
  public:
-  enum class column { time, frame, meaning };
+  using column = trafficcolumn;
 
   explicit trafficmodel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
@@ -50,6 +51,8 @@ class trafficmodel : public QAbstractTableModel {
   void showgaps(bool on);
   void setpaused(bool on);
   bool paused() const { return paused_; }
+  // The columns the list shows, for Copy.
+  shown showing() const { return {times_, gaps_, meanings_}; }
   column columnat(int section) const;
 
   const trafficrows& rows() const { return rows_; }
@@ -93,7 +96,9 @@ class q9view : public QWidget {
   void ShowTimes(bool on);
   void TimesAsGaps(bool on);
   void ShowMeanings(bool on);
-  // The selected rows, oldest first, as tab-separated lines on the clipboard.
+  // The selected rows, oldest first, as the list shows them: the shown
+  // columns between tabs, a line each. Past kMostCopiedRows a box offers
+  // Save As in its place.
   void Copy();
   void SaveAs();
   // Writes every row to file; a failure is told to the user.
@@ -121,6 +126,8 @@ class q9view : public QWidget {
   void sizecolumns();
   void showtitle();
   std::vector<int> selectedrows() const;
+  bool copyanyway(std::size_t rows);
+  void copytoclipboard(const std::vector<int>& rows);
 
   q9sr& sr_;
   config& settings_;

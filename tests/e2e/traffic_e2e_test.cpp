@@ -111,10 +111,11 @@ TEST_F(TrafficE2e, MeaningsNameTheKeyboardsTrafficAndTheSavedLogHasThem) {
   const std::string reply = ledreport();
   ASSERT_TRUE(waitfor([&] { return rowof(reply) >= 0; }, 1000)) << reply;
   const auto meaning = [&](int row) { return model.index(row, 1).data().toString(); };
-  EXPECT_EQ(meaning(rowof("02 B8 03 00 BD ")), "key 3 press");
-  EXPECT_EQ(meaning(rowof("02 B8 03 01 BE ")), "key 3 release");
+  EXPECT_EQ(meaning(rowof("02 B8 03 00 BD ")), "key 03 press");
+  EXPECT_EQ(meaning(rowof("02 B8 03 01 BE ")), "key 03 release");
   const QString led = meaning(rowof(reply));
-  EXPECT_TRUE(led.contains(QRegularExpression(R"(^LED report: keys? (\d+, )*3(, \d+)* lit$)")))
+  EXPECT_TRUE(led.contains(
+      QRegularExpression(R"(^LED report: keys? ([0-9A-F]{2}, )*03(, [0-9A-F]{2})* lit$)")))
       << led.toStdString();
   const auto all = rows();
   const auto poll = std::find_if(all.begin(), all.end(),
@@ -131,7 +132,7 @@ TEST_F(TrafficE2e, MeaningsNameTheKeyboardsTrafficAndTheSavedLogHasThem) {
   EXPECT_NE(header.find(keyboard->path), std::string::npos) << header;
   bool pressed = false;
   for (std::string line; std::getline(in, line);)
-    pressed = pressed || line.ends_with("\tTx\t02 B8 03 00 BD\tkey 3 press");
+    pressed = pressed || line.ends_with("\tTx\t02 B8 03 00 BD\tkey 03 press");
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(boxes.texts.empty());
 }

@@ -1,6 +1,7 @@
 // Test doubles for the platform seams and the protocol's consumers.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -90,6 +91,21 @@ class recordingboxes : public messageboxes {
   }
   // Runs while a box with details is up, as a modal box lets the program run.
   std::function<void()> shown;
+
+  // Questions are recorded with the others and answered from choices, by
+  // button caption, in order; none left closes the box.
+  std::vector<std::vector<std::string>> offered;
+  std::deque<std::string> choices;
+  int choose(const std::string& text, const std::string& detail,
+             const std::vector<std::string>& buttons) override {
+    alertwith(text, detail);
+    offered.push_back(buttons);
+    if (choices.empty()) return -1;
+    const std::string pick = choices.front();
+    choices.pop_front();
+    const auto at = std::find(buttons.begin(), buttons.end(), pick);
+    return at == buttons.end() ? -1 : static_cast<int>(at - buttons.begin());
+  }
 };
 
 class recordingwriter : public linkwriter {

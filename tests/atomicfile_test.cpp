@@ -1,0 +1,141 @@
+// The atomic writer's way out when the folder refuses its temporary: the file
+// is rewritten in place, and only then.
+#include "settings/atomicfile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+namespace atomicfile = kx90::atomicfile;
+
+namespace {
+
+// The temporary's creation failing as a folder (or a disk) would make it fail.
+int refusedwith(int error) {
+  errno = error;
+  return -1;
+}
+int noaccess(const fs::path&, std::string&) {
+  return refusedwith(EACCES);
+}
+int notpermitted(const fs::path&, std::string&) {
+  return refusedwith(EPERM);
+}
+int diskfull(const fs::path&, std::string&) {
+  return refusedwith(ENOSPC);
+}
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "atomicfile_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  static void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static int replacing(const fs::path& path, const std::string& data, atomicfile::tempmaker make) {
+    return atomicfile::replacewith(
+        path, [&](const atomicfile::sink& sink) { return sink(data); }, make);
+  }
+  int entries() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(folder_), {}));
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(AtomicFileTest, ARefusedTemporaryRewritesAnExistingFileInPlace) {
+  struct Case {
+    const char* what;
+    atomicfile::tempmaker make;
+    const char* old;  // nullptr: no file yet
+    const char* data;
+    int error;
+    const char* after;  // nullptr: still no file
+  };
+  const Case cases[] = {
+      {"shorter contents are cut to their length", noaccess, "a much longer old text\n", "new\n", 0,
+       "new\n"},
+      {"longer contents grow the file", notpermitted, "old\n", "new and longer\n", 0,
+       "new and longer\n"},
+      {"no file to rewrite: the refusal is told", noaccess, nullptr, "new\n", EACCES, nullptr},
+      {"a full disk is no refusal: old file kept", diskfull, "old\n", "new\n", ENOSPC, "old\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = folder_ / "log.txt";
+    fs::remove(file);
+    if (c.old) put(file, c.old);
+    EXPECT_EQ(replacing(file, c.data, c.make), c.error) << c.what;
+    EXPECT_EQ(fs::exists(file), c.after != nullptr) << c.what;
+    if (c.after) {
+      EXPECT_EQ(read(file), c.after) << c.what;
+    }
+    EXPECT_EQ(entries(), c.after ? 1 : 0) << c.what << ": nothing else beside it";
+  }
+}
+
+// In place means the same file: its mode, its inode, and through a link the file it names.
+TEST_F(AtomicFileTest, InPlaceKeepsTheFileItselfAndFollowsALink) {
+  const fs::path real = folder_ / "real.kxk";
+  const fs::path link = folder_ / "link.kxk";
+  put(real, "old contents\n");
+  ::chmod(real.c_str(), 0640);
+  fs::create_symlink(real, link);
+  struct stat before {};
+  ::stat(real.c_str(), &before);
+
+  EXPECT_EQ(replacing(link, "new\n", noaccess), 0);
+  struct stat after {};
+  ::stat(real.c_str(), &after);
+  EXPECT_EQ(read(real), "new\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// A writer that fails in place is told as it would be through a temporary.
+TEST_F(AtomicFileTest, AFailedWriteInPlaceReportsItsError) {
+  const fs::path file = folder_ / "log.txt";
+  put(file, "old\n");
+  const int error = atomicfile::replacewith(
+      file,
+      [](const atomicfile::sink& sink) {
+        sink("half");
+        errno = EIO;
+        return false;
+      },
+      noaccess);
+  EXPECT_EQ(error, EIO);
+}
+
+// The real case, where the system can show it: root writes in any folder, so there the
+// injected refusal above stands in for it.
+TEST_F(AtomicFileTest, AWritableFileInAClosedFolderIsSaved) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root is never refused by a folder's mode";
+  const fs::path file = folder_ / "log.txt";
+  put(file, "old contents\n");
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(atomicfile::replace(file, "new\n"), 0);
+  EXPECT_EQ(read(file), "new\n");
+  EXPECT_EQ(atomicfile::replace(folder_ / "other.txt", "x"), EACCES);
+}
+
+}  // namespace
