@@ -2,7 +2,6 @@
 #include "traffic/trafficrows.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "link/frame.h"
@@ -16,8 +15,6 @@
 namespace kx90 {
 
 namespace {
-
-const auto kProgramStart = std::chrono::steady_clock::now();
 
 void storemicros(std::array<uint8_t, 6>& to, uint64_t micros) {
   for (std::size_t i = 0; i < to.size(); ++i) to[i] = static_cast<uint8_t>(micros >> (8 * i));
@@ -40,12 +37,6 @@ std::string rowtext(std::string_view prefix, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
-
-uint64_t programmicros() {
-  const auto since = std::chrono::steady_clock::now() - kProgramStart;
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(since).count());
-}
 
 trafficrows::trafficrows(microclock clock) : clock_(std::move(clock)) {}
 

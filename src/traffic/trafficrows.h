@@ -15,13 +15,12 @@
 
 #include "link/protocol.h"
 #include "link/q9meaning.h"
+#include "platform/clock.h"
 
 namespace kx90 {
 
 // Microseconds on a monotonic clock.
 using microclock = std::function<uint64_t()>;
-// Microseconds since the program started.
-uint64_t programmicros();
 
 class trafficrows {
  public:
