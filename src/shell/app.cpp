@@ -103,6 +103,7 @@ void app::Event_Open() {
   router_ = std::make_unique<router>(*main_, *prefw_);
   dispatcher_ = std::make_unique<dispatcher>(sr_, *router_, q9serial1_.arrivals);
   q9view_->follow(sr_.road(), q9serial1_.arrivals);
+  q9view_->followlink(q9serial1_);
   eventguard([this] { prefw_->Event_Open(); });
   main_->controller().Readconfig();
   watchlink();
