@@ -20,6 +20,7 @@ linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, ma
   connect(&search_, &QTimer::timeout, this, guarded([this] { search(); }));
   newname_ = link_.newname.listen([this](const std::string& name) { portchanged(name); });
   arrived_ = link_.arrivals.listen([this](const arrival& a) {
+    errors_.heard(a);
     if (a.what == arrival::kind::frame) received();
   });
   line_events_ = link_.line.listen([this](q9serial::lineevent e) {
@@ -39,6 +40,7 @@ linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, ma
 }
 
 void linkwatch::portchanged(const std::string& name) {
+  errors_.restart(name);
   if (link_.serialopen) {
     const bool simulated = name == qtserialservice::kSimulated;
     health_.opened(name, simulated ? std::string() : linetext(linesettings{}));
@@ -63,6 +65,7 @@ void linkwatch::received() {
 
 void linkwatch::refresh() {
   line_->settext(health_.text());
+  line_->setdetail(errors_.text());
   panel_.setdimmed(health_.dimmed());
 }
 
