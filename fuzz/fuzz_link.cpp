@@ -1,6 +1,7 @@
 // Arbitrary byte streams, cut into arbitrary reads, through the serial link
 // and the dispatcher. Checks that every byte is accounted for: handed over
-// in a frame whose checksum is right, reported as skipped, or still waiting.
+// in a frame whose checksum is right, reported as skipped or as a frame with
+// a wrong checksum, held while it may still be one, or still waiting.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -42,11 +43,12 @@ struct harness : testing::linkparts {
           framed += n + 3;
           parseq9(sr, keys, f, view.verdict(link.arrivals, f));
         },
-        // "EParse " and three characters per skipped byte.
-        [this](const std::string& t) { skipped += (t.size() - 7) / 3; });
+        // "EParse " or "EChecksum " and three characters per skipped byte.
+        [this](const std::string& t) { skipped += (t.size() - t.find(' ')) / 3; });
   }
 
   void reset() {
+    link.portopen(0);  // tells what the last input left held
     framed = skipped = 0;
     link.inp = link.outp = 0;
     view.rows.clear();
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The application shows a message for it and carries on; so do we.
     }
     check(h->link.unread() < q9serial::kLongestFrame);
-    check(h->framed + h->skipped + h->link.unread() == fed);
+    check(h->framed + h->skipped + h->link.held() + h->link.unread() == fed);
   }
   return 0;
 }

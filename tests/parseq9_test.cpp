@@ -134,6 +134,32 @@ TEST_F(Parseq9Test, SlicePastABlockThrowsAfterStoringTheValuesBeforeIt) {
   EXPECT_TRUE(sr.goodconfig);
 }
 
+// On the road, each frame's verdict carries the frame's time; a display line
+// with no cell and a slice the dispatcher fails on are told as such.
+TEST_F(Parseq9Test, DispatcherTellsVerdictsWithTheFramesTime) {
+  dispatcher d{sr, keys, road};
+  std::vector<std::string> told;
+  const auto heard = road.listen([&](const arrival& a) {
+    if (a.what == arrival::kind::frame) return;
+    told.push_back(std::to_string(static_cast<int>(a.what)) + " " + std::to_string(a.micros) + " " +
+                   std::string(a.error));
+  });
+  const auto arrive = [&](std::string_view text, uint64_t micros) {
+    const auto bytes = hex(text);
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
+    road.tell(arrival::of(arrival::kind::frame, buffer, micros));
+  };
+  const auto kind = [](arrival::kind k) { return std::to_string(static_cast<int>(k)); };
+  sr.showcyclic = true;
+  arrive("13 B9 00 41 42 4F", 10);  // line 0
+  arrive("13 B9 0C 41 42 5B", 20);  // line 12: no cell
+  EXPECT_THROW(arrive("1A B2 00 3C 01 02 03 04 05 06 07 08 00", 30), std::out_of_range);
+  const std::vector<std::string> expected = {
+      kind(arrival::kind::listed) + " 10 ", kind(arrival::kind::unlisted) + " 20 ",
+      kind(arrival::kind::nocell) + " 20 ", kind(arrival::kind::rejected) + " 30 out of range"};
+  EXPECT_EQ(told, expected);
+}
+
 TEST_F(Parseq9Test, RevisionLabelsInOrder) {
   dispatch("1A B3 01 02 03 04 05 06 07 08 09 FA 00");
   EXPECT_EQ(keys.calls, (std::vector<std::string>{"pcb rev - 01 02 ", "core rev - 03 04 05 06 ",

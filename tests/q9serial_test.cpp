@@ -63,6 +63,98 @@ TEST_F(Q9serialTest, CutsFramesFromReads) {
   }
 }
 
+// Where a frame is due (after a good or a damaged one), bytes that fail the
+// checksum as a whole are a damaged frame; anywhere else, or when a good
+// frame starts inside them, they are stray bytes. Every byte is told once.
+// Each case ends in good frames, which a byte announcing a long frame waits for.
+TEST_F(Q9serialTest, TellsDamagedFramesApartFromStrayBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<std::string> told;  // frames as hex, the rest as hear() gives them
+  };
+  const std::vector<Case> cases = {
+      {"a damaged frame between good ones",
+       {"00 B3 B3 14 B9 0A 01 00 00 D9 00 B3 B3"},
+       {"00 B3 B3", "EChecksum 14 B9 0A 01 00 00 D9 "}},
+      {"a damaged frame cut across reads",
+       {"00 B3 B3 14 B9", "0A 01 00 00 D9 00", "B3 B3"},
+       {"00 B3 B3", "EChecksum 14 B9 0A 01 00 00 D9 "}},
+      {"two damaged frames in a row",
+       {"00 B3 B3 00 B3 B4 00 B4 B3"},
+       {"00 B3 B3", "EChecksum 00 B3 B4 ", "EChecksum 00 B4 B3 "}},
+      {"a stray byte before a good frame is no damaged frame",
+       {"00 B3 B3 40 02 B8 05 00 BF"},
+       {"00 B3 B3", "EParse 40 ", "02 B8 05 00 BF"}},
+      {"nothing is due before the first good frame",
+       {"14 B9 0A 01 00 00 D9"},
+       {"EParse 14 B9 0A 01 00 00 D9 "}},
+      {"stray bytes after a damaged frame",
+       {"00 B3 B3 00 B3 B4 70"},
+       {"00 B3 B3", "EChecksum 00 B3 B4 ", "EParse 70 "}},
+  };
+  for (const auto& c : cases) {
+    testing::fakeserial p;
+    q9serial l{p, settings, boxes};
+    std::vector<std::string> told;
+    const auto heardhere = testing::hear(
+        l.arrivals,
+        [&](const framebuffer& f) {
+          told.push_back(tohex(std::span(f).first(framedatalength(f[0]) + 3)));
+        },
+        [&](const std::string& t) { told.push_back(t); });
+    for (const auto& r : c.reads) p.deliver(r);
+    p.deliver("00 B3 B3 00 B3 B3 00 B3 B3 00 B3 B3 00 B3 B3");
+    EXPECT_EQ(l.held() + l.unread(), 0) << c.name;
+    while (!told.empty() && told.back() == "00 B3 B3") told.pop_back();
+    if (c.told.back() == "00 B3 B3") told.push_back("00 B3 B3");
+    EXPECT_EQ(told, c.told) << c.name;
+  }
+}
+
+// A damaged frame that waits for more bytes is held, not lost; a port change
+// tells it as the stray bytes it has become.
+TEST_F(Q9serialTest, HeldBytesAreToldWhenThePortChanges) {
+  port.portnames();
+  link.portopen(0);
+  port.deliver("00 B3 B3 14 B9 0A 01 00 00 D9");  // B9 waits for twelve bytes
+  EXPECT_EQ(link.held(), 1);
+  EXPECT_EQ(link.unread(), 6);
+  EXPECT_TRUE(skips.empty());
+  link.portopen(1);
+  EXPECT_EQ(skips, std::vector<std::string>{"EParse 14 "});
+  EXPECT_EQ(link.held(), 0);
+}
+
+// A frame's time is when its last byte was read, not when it was handled:
+// a handler that runs the event loop for a while delays no frame's time.
+TEST_F(Q9serialTest, FramesCarryTheTimeTheirLastByteWasRead) {
+  std::vector<std::pair<std::string, uint64_t>> got;
+  heard = link.arrivals.listen([&](const arrival& a) {
+    if (a.what == arrival::kind::frame) {
+      got.emplace_back(tohex(std::span(*a.f).first(3)), a.micros);
+      if (got.size() == 2) {  // as if a modal box ran the event loop
+        port.readat = 900;
+        port.deliver("00 B5 B5");
+        port.readat = 5000;
+      }
+    }
+    if (a.what == arrival::kind::badsum) got.emplace_back("bad", a.micros);
+  });
+  port.readat = 100;
+  port.deliver("00 B3");
+  port.readat = 200;
+  port.deliver("B3 00 B4 B4");
+  port.readat = 300;
+  port.deliver("00 B3 B4");  // damaged; known as such once the next frame is in
+  port.readat = 400;
+  port.deliver("00 B3 B3 00 B3 B3 00 B3 B3");
+  got.resize(std::min<std::size_t>(got.size(), 5));
+  const std::vector<std::pair<std::string, uint64_t>> expected = {
+      {"00 B3 B3", 200}, {"00 B4 B4", 200}, {"00 B5 B5", 900}, {"bad", 300}, {"00 B3 B3", 400}};
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(Q9serialTest, FrameBufferKeepsStaleTailAndChecksum) {
   port.deliver("03 B1 02 10 01 C7");
   port.deliver("00 B3 B3");
@@ -71,7 +163,7 @@ TEST_F(Q9serialTest, FrameBufferKeepsStaleTailAndChecksum) {
   // "01 00 00" does not land where the stale 10 is.
   port.deliver("03 B1 02 10 01 C7");
   port.deliver("01 00 00 30 00 B3 B3");
-  EXPECT_EQ(skips, std::vector<std::string>{"EParse 01 00 00 30 "});
+  EXPECT_EQ(skips, std::vector<std::string>{"EChecksum 01 00 00 30 "});
   EXPECT_EQ(tohex(std::span(link.incmd).first(6)), "00 B3 B3 10 01 C7");
 }
 
@@ -175,6 +267,28 @@ TEST_F(Q9serialTest, WritesOnlyWhileOpenAndStopsWhenThePortIsLost) {
   EXPECT_FALSE(link.serialopen);
   link.write(poll);
   EXPECT_EQ(port.written.size(), 4u);
+}
+
+// A write the line refuses so badly that the service closes the port.
+struct failingserial : testing::fakeserial {
+  void write(std::span<const uint8_t>) override {
+    opened = false;
+    if (lost) lost();
+  }
+};
+
+TEST_F(Q9serialTest, SaysWhyAFrameWasNotSent) {
+  failingserial p;
+  q9serial l{p, settings, boxes};
+  const auto poll = hex("01 B9 01 BB");
+  EXPECT_FALSE(l.write(poll));
+  EXPECT_EQ(l.whynot(), "no port");
+  p.portnames();
+  l.portopen(0);
+  EXPECT_FALSE(l.write(poll));
+  EXPECT_EQ(l.whynot(), "port lost");
+  EXPECT_FALSE(l.write(poll));
+  EXPECT_EQ(l.whynot(), "no port");
 }
 
 // A port that will not open: the fixed text, and beneath it the service's

@@ -12,8 +12,10 @@
 #include <fstream>
 
 #include "link/parseq9.h"
+#include "link/protocol.h"
 #include "settings/config.h"
 #include "support/fakes.h"
+#include "support/linkparts.h"
 #include "support/platformfakes.h"
 #include "support/qtwait.h"
 
@@ -442,6 +444,176 @@ TEST_F(Q9viewTest, SaveAsWritesEveryRowUnderAHeaderWithThePort) {
   view->saveasitem->trigger();
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_TRUE(boxes.texts[0].starts_with("The traffic could not be saved to ")) << boxes.texts[0];
+}
+
+// The view over a real serial link on the fake port, with the dispatcher:
+// what the program itself wires together.
+struct Q9viewLinkTest : ::testing::Test, testing::linkparts {
+  q9sr sr{link};
+  testing::recordingconsumer consumer;
+  dispatcher dispatch{sr, consumer, link.arrivals};
+  std::unique_ptr<q9view> view;
+
+  void SetUp() override {
+    view = std::make_unique<q9view>(sr, settings);
+    view->follow(sr.road(), link.arrivals);
+    view->followlink(link);
+    port.portnames();
+    view->show();
+  }
+  // The hex text with its checksum appended.
+  static std::string withsum(std::string_view text) {
+    const auto bytes = hex(text);
+    return std::string(text) + " " + testing::tohex(std::vector<uint8_t>{checksum(bytes)});
+  }
+  // Rows top first as "text | meaning".
+  std::vector<std::string> rows() {
+    QCoreApplication::processEvents();
+    std::vector<std::string> texts;
+    const QAbstractItemModel* model = view->q9list->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QModelIndex i = model->index(r, 0);
+      texts.push_back(i.data().toString().toStdString() + "| " +
+                      i.data(Qt::ToolTipRole).toString().toStdString());
+    }
+    return texts;
+  }
+};
+
+constexpr const char* kLed =
+    "14 B9 0A 01 00 00 D8";  // a poll's reply, listed only with "show Cyclic"
+
+// What went wrong on the way in is listed with "show Cyclic" dark, as
+// received bytes, the error first in its meaning and drawn in the error's colour.
+TEST_F(Q9viewLinkTest, FramesThatWentWrongAreListedAsErrors) {
+  struct Case {
+    const char* name;
+    std::string read;
+    std::string row;
+  };
+  const std::string slice = withsum("1A B2 00 3C 01 02 03 04 05 06 07 08");
+  const std::vector<Case> cases = {
+      {"bad checksum", std::string(kLed) + " 14 B9 0A 01 00 00 D9",
+       "Rx-14 B9 0A 01 00 00 D9 | error: bad checksum, dropped; LED report: key 0 lit (bad "
+       "checksum)"},
+      {"stray bytes", std::string("40 ") + kLed, "Rx-40 | error: stray bytes, skipped"},
+      {"no cell", withsum("13 B9 0C 41 42"),
+       "Rx-" + withsum("13 B9 0C 41 42") +
+           " | error: no display line 12 on this panel, not shown; "},
+      {"out of range", slice, "Rx-" + slice + " | error: out of range, not handled; "},
+  };
+  port.deliver(kLed);  // a frame is due from here on
+  for (const auto& c : cases) {
+    view->Clearall();
+    try {
+      port.deliver(c.read + " " + kLed + " " + kLed + " " + kLed);
+    } catch (const std::out_of_range&) {
+      // The application's handler tells the user; the row is what matters here.
+    }
+    const auto listed = rows();
+    ASSERT_EQ(listed.size(), 1u) << c.name;
+    EXPECT_TRUE(listed[0].starts_with(c.row)) << c.name << ": " << listed[0];
+    const QModelIndex top = view->q9list->model()->index(0, 0);
+    EXPECT_EQ(top.data(Qt::ForegroundRole).value<QColor>(), QColor(0xB0, 0x00, 0x20)) << c.name;
+  }
+}
+
+// A frame's time is when its bytes were read, not when it was listed.
+TEST_F(Q9viewLinkTest, ReceivedRowsTakeTheTimeTheirBytesWereRead) {
+  sr.showcyclic = true;
+  port.readat = 1'234'567;
+  port.deliver(kLed);
+  rows();
+  EXPECT_EQ(view->q9list->model()->rowCount(), 1);
+  view->ShowTimes(true);
+  EXPECT_EQ(view->q9list->model()->index(0, 0).data().toString(), "+1.234 s");
+}
+
+// Frames no port took say so; the port's openings and its loss are rows of
+// their own; the saved header names every port the rows came through.
+TEST_F(Q9viewLinkTest, NotSentFramesAndPortEventsAreRowsAndTheHeaderNamesEveryPort) {
+  testing::scripteddialogs dialogs;
+  testing::recordingboxes saveboxes;
+  view->setsaving(dialogs, saveboxes, [this] { return link.portname; });
+  sr.q9kdown(5);
+  sr.buildrq(false);
+  link.portopen(0);
+  sr.rqversion();
+  port.opened = false;
+  port.lost();
+  link.portopen(1);
+  sr.rqversion();
+  link.portopen(-1);
+  const std::vector<std::string> expected = {
+      "no port open| no port open",
+      "00 B3 B3 | revision request",
+      "port ttyS0 opened| port ttyS0 opened",
+      "port lost| port lost",
+      "00 B3 B3 | revision request",
+      "port ttyUSB0 opened| port ttyUSB0 opened",
+      "02 B8 05 00 BF | key 5 press; not sent: no port",
+  };
+  EXPECT_EQ(rows(), expected);
+  const QAbstractItemModel* model = view->q9list->model();
+  EXPECT_TRUE(model->index(6, 0).data(Qt::ForegroundRole).value<QColor>().isValid());
+  EXPECT_FALSE(model->index(5, 0).data(Qt::ForegroundRole).isValid());
+  EXPECT_TRUE(model->index(5, 0).data(Qt::FontRole).value<QFont>().italic());
+
+  const auto file = folder.path() / "log.txt";
+  dialogs.answers.push_back(file);
+  view->saveasitem->trigger();
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_TRUE(lines[0].starts_with("Q9 traffic on ports ttyUSB0 and ttyS0, saved 20")) << lines[0];
+  EXPECT_NE(lines[0].find(", times since 20"), std::string::npos) << lines[0];
+  EXPECT_TRUE(lines[2].ends_with("\tPort\t\tport ttyUSB0 opened")) << lines[2];
+
+  // After Clear, only the ports of the rows since.
+  view->Clearall();
+  link.portopen(1);
+  sr.rqversion();
+  dialogs.answers.push_back(file);
+  view->saveasitem->trigger();
+  std::ifstream again(file);
+  std::string header;
+  std::getline(again, header);
+  EXPECT_TRUE(header.starts_with("Q9 traffic on port ttyS0, saved 20")) << header;
+}
+
+// Scrolled away from the newest row, the rows on screen stay where they are
+// as rows come in, also when they come in a burst after a pause; at the
+// newest row the list shows each new row as it comes.
+TEST_F(Q9viewLinkTest, TheListHoldsStillWhenScrolledAndFollowsAtTheTop) {
+  view->resize(544, 365);
+  link.portopen(0);
+  for (int i = 0; i < 200; ++i) sr.q9kdown(i % 60), sr.buildrq(false);
+  rows();
+  QScrollBar* bar = view->q9list->verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+  sr.rqversion();
+  rows();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(view->q9list->indexAt(QPoint(5, 5)).data().toString(), "00 B3 B3 ");
+
+  bar->setValue(40);
+  const QModelIndex before = view->q9list->indexAt(QPoint(5, 5));
+  const std::string shown = before.data().toString().toStdString() +
+                            before.data(Qt::ToolTipRole).toString().toStdString();
+  sr.rqversion();
+  sr.rqversion();
+  rows();
+  EXPECT_EQ(bar->value(), 42);
+  view->Pause(true);
+  for (int i = 0; i < 30; ++i) sr.rqversion();
+  view->Pause(false);
+  rows();
+  EXPECT_EQ(bar->value(), 72);
+  const QModelIndex after = view->q9list->indexAt(QPoint(5, 5));
+  EXPECT_EQ(
+      after.data().toString().toStdString() + after.data(Qt::ToolTipRole).toString().toStdString(),
+      shown);
 }
 
 }  // namespace

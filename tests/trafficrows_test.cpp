@@ -143,6 +143,54 @@ TEST(Trafficrows, RowsKeepTheirTimeDirectionAndMeaning) {
   EXPECT_EQ(rows.gap(0), 125u);
 }
 
+// Rows beside the frames that went their way: each keeps its described
+// frame text, says what it is in its meaning and its saved line, and takes
+// the time it is given (when the bytes were read) over the clock's.
+TEST(Trafficrows, MarkedRowsSayWhatHappenedInTheirMeaning) {
+  handclock hand;
+  hand.now = 2'000'000;
+  trafficrows rows(hand.clock());
+  framebuffer buffer{};
+  const auto nocell = hex("13 B9 0C 41 42 5B");
+  std::copy(nocell.begin(), nocell.end(), buffer.begin());
+  rows.add(hex("01 B9 01 BB"), {}, direction::sent, rowextra::notsent());
+  rows.add(hex("02 B8 05 00 BF"), {}, direction::sent, rowextra::notsent("port lost"));
+  rows.add(hex("14 B9 0A 01 00 00 D9"), "Rx-", direction::received,
+           rowextra::error("error: bad checksum", 1'500'000));
+  rows.addframe(buffer, "Rx-", rowextra::error("error: no cell"));
+  rows.addevent("port ttyS0 opened");
+  rows.add(hex("00 B3 B3"));
+  struct Row {
+    std::string text;
+    rowmark mark;
+    std::string line;  // as saved
+  };
+  const std::vector<Row> expected = {
+      {"01 B9 01 BB ", rowmark::notsent, "2.000000\tTx\t01 B9 01 BB\tpoll 1; not sent: no port\n"},
+      {"02 B8 05 00 BF ", rowmark::notsent,
+       "2.000000\tTx\t02 B8 05 00 BF\tkey 5 press; not sent: port lost\n"},
+      {"Rx-14 B9 0A 01 00 00 D9 ", rowmark::error,
+       "1.500000\tRx\t14 B9 0A 01 00 00 D9\terror: bad checksum\n"},
+      {"Rx-13 B9 0C 41 42 5B ", rowmark::error,
+       "2.000000\tRx\t13 B9 0C 41 42 5B\terror: no cell\n"},
+      {"port ttyS0 opened", rowmark::event, "2.000000\tPort\t\tport ttyS0 opened\n"},
+      {"00 B3 B3 ", rowmark::none, "2.000000\tTx\t00 B3 B3\trevision request\n"},
+  };
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::size_t row = expected.size() - 1 - i;
+    std::string line;
+    rows.appendline(row, line);
+    EXPECT_EQ(rows.text(row), expected[i].text) << i;
+    EXPECT_EQ(rows.mark(row), expected[i].mark) << i;
+    EXPECT_EQ(line, expected[i].line) << i;
+  }
+  // Clear takes the notes with the rows.
+  rows.clear();
+  rows.add(hex("00 B3 B3"));
+  EXPECT_EQ(rows.meaning(0), "revision request");
+}
+
 TEST(Trafficrows, LongRowsKeepTheirTimeAndBytes) {
   handclock hand;
   hand.now = 7;

@@ -53,6 +53,26 @@ TEST(Traffictext, TimesCountsTitleAndHeader) {
   EXPECT_EQ(header.find('\n'), std::string::npos);
 }
 
+// The ports of the whole log, and the local time its times count from.
+TEST(Traffictext, HeaderNamesEveryPortAndWhenTheTimesStart) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const auto started =
+      std::chrono::system_clock::from_time_t(86'400) + std::chrono::milliseconds(42);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "Q9 traffic on port None, saved 1970-01-02 00:01:40"},
+      {{"ttyS0"}, "Q9 traffic on port ttyS0, saved 1970-01-02 00:01:40"},
+      {{"ttyS0", "Simulated keyboard"},
+       "Q9 traffic on ports ttyS0 and Simulated keyboard, saved 1970-01-02 00:01:40"},
+      {{"ttyS0", "ttyUSB0", "tty\nX"},
+       "Q9 traffic on ports ttyS0, ttyUSB0 and tty X, saved 1970-01-02 00:01:40"},
+  };
+  for (const auto& [ports, text] : cases) {
+    EXPECT_EQ(headerline(ports, 86'500, std::nullopt), text);
+    EXPECT_EQ(headerline(ports, 86'500, started), text + ", times since 1970-01-02 00:00:00.042");
+  }
+}
+
 TEST(Trafficsave, WritesHeaderThenEveryRowOldestFirstAndReplacesTheFile) {
   testing::tempfolder folder;
   uint64_t now = 1'000'000;

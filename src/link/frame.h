@@ -30,6 +30,8 @@ class linkwriter {
  public:
   virtual ~linkwriter() = default;
   virtual bool write(std::span<const uint8_t> bytes) = 0;
+  // Why the last write that returned false was not sent, in a few words.
+  virtual std::string whynot() const { return "no port"; }
 };
 
 }  // namespace kx90

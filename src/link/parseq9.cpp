@@ -1,6 +1,9 @@
 // Dispatch rules for received frames.
 #include "link/parseq9.h"
 
+#include <exception>
+#include <stdexcept>
+
 #include "link/protocol.h"
 #include "text/cbsr.h"
 
@@ -13,6 +16,7 @@ constexpr int kKeyTableSize = 64;
 struct rule {
   bool echo = true;
   bool chunkrequest = false;
+  bool nocell = false;
 };
 
 // Data byte i of the frame; the buffer is fixed, so a short frame yields the
@@ -96,7 +100,7 @@ rule classone(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
       if (d0 == ledreport) {
         ledupdate(sr, consumer, f);
       } else if (!displaytext(consumer, f)) {
-        return {.echo = false};
+        return {.echo = false, .nocell = true};
       }
       return {.echo = sr.showcyclic};
     default:
@@ -119,20 +123,42 @@ rule apply(q9sr& sr, q9consumer& consumer, const framebuffer& f) {
 
 }  // namespace
 
-void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdict& verdict) {
+dispatched parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdict& verdict) {
   const rule r = apply(sr, consumer, f);
   if (verdict) verdict(r.echo);
   if (r.chunkrequest) consumer.rxdatarq();
+  return r.nocell ? dispatched::nocell : dispatched::handled;
 }
+
+namespace {
+
+// The error in a few words for the traffic view; the application's handler
+// still gets the error itself.
+std::string_view failuretext(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::out_of_range&) {
+    return "out of range";
+  } catch (...) {
+    return "failed";
+  }
+}
+
+}  // namespace
 
 dispatcher::dispatcher(q9sr& sr, q9consumer& consumer, incoming& road) {
   arrived_ = road.listen([&sr, &consumer, &road](const arrival& a) {
     if (a.what != arrival::kind::frame) return;
     const framebuffer& f = *a.f;
+    const uint64_t at = a.micros;
     try {
-      parseq9(sr, consumer, f, [&](bool listed) { road.tell(arrival::verdict(listed, f)); });
+      const auto outcome = parseq9(
+          sr, consumer, f, [&](bool listed) { road.tell(arrival::verdict(listed, f, at)); });
+      if (outcome == dispatched::nocell) road.tell(arrival::of(arrival::kind::nocell, f, at));
     } catch (...) {
-      road.tell(arrival::of(arrival::kind::rejected, f));
+      arrival rejected = arrival::of(arrival::kind::rejected, f, at);
+      rejected.error = failuretext(std::current_exception());
+      road.tell(rejected);
       throw;
     }
   });

@@ -35,14 +35,19 @@ class q9consumer {
 // the chunk that answers it.
 using q9verdict = std::function<void(bool listed)>;
 
+// What became of a frame the verdict does not tell: a display line with no
+// cell on the panel is not listed, and is not what the keyboard meant either.
+enum class dispatched { handled, nocell };
+
 // Throws std::out_of_range for a block slice that runs past a configuration
 // block; the values before it stay stored and no verdict is told.
-void parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdict& verdict);
+dispatched parseq9(q9sr& sr, q9consumer& consumer, const framebuffer& f, const q9verdict& verdict);
 
 // The dispatcher's place on the incoming road: every good frame that arrives
-// is dispatched to the consumer, and the verdict told on the same road. A
-// frame the dispatcher fails on is told as rejected, and the error goes on to
-// whoever delivered the frame.
+// is dispatched to the consumer, and the verdict told on the same road, with
+// the frame's time; a display line with no cell is told as such after its
+// verdict. A frame the dispatcher fails on is told as rejected, and the error
+// goes on to whoever delivered the frame.
 class dispatcher {
  public:
   dispatcher(q9sr& sr, q9consumer& consumer, incoming& road);

@@ -1,10 +1,12 @@
 // The serial link: opens the keyboard's port with the fixed line settings,
 // collects received bytes in a 256-byte ring and cuts checked frames out of
-// it, reporting bytes that start no valid frame.
+// it, reporting frames with a wrong checksum and bytes that start no valid
+// frame, each with the time its bytes were read.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <string>
@@ -35,11 +37,15 @@ class q9serial : public linkwriter {
   // tried again later. Raises newname only when the port opened.
   bool tryopen(int index);
   bool write(std::span<const uint8_t> bytes) override;
+  std::string whynot() const override { return whynot_; }
 
   // The data-available handler.
   void dataavailable();
 
   int unread() const { return static_cast<uint8_t>(inp - outp); }
+  // Bytes already skipped and not yet told: stray bytes whose run may go on,
+  // and the start of what may prove to be a frame with a wrong checksum.
+  int held() const { return static_cast<int>(stray_.size()) + suspectlength_ - cover_; }
 
   // What the link tells; anyone may listen.
   // The incoming road: every good frame, every run of skipped bytes, and
@@ -70,11 +76,22 @@ class q9serial : public linkwriter {
   refusal lastrefusal;
 
  private:
+  struct read {
+    std::vector<uint8_t> bytes;
+    uint64_t micros = 0;
+  };
+
   void receiveguarded();
-  void receive();
-  void append(uint8_t b);
+  void receive(const read& r);
+  void append(uint8_t b, uint64_t micros);
   void cutframes();
   bool cutone();
+  void suspect(int length, uint8_t sum);
+  void skip(uint8_t b, uint64_t micros);
+  void dropsuspect();
+  void tellstray();
+  void tellsafely(const arrival& a);
+  void resync();
   void portlost();
   bool openport(int index);
 
@@ -82,8 +99,21 @@ class q9serial : public linkwriter {
   config& settings_;
   messageboxes& boxes_;
   bool guard_ = false;
-  bool missed_ = false;
-  std::string skipped_;
+  std::deque<read> nested_;  // reads taken while a frame's handler ran the event loop
+  std::array<uint64_t, kRingSize> rxstamp_{};  // when each ring byte was read
+  // A frame is due at outp: right after a good frame or a bad one. Only there
+  // can a wrong checksum mean a damaged frame rather than stray bytes.
+  bool synced_ = false;
+  // The damaged frame being skipped: its bytes, length, the bytes of it not
+  // yet skipped, and when its last byte was read. A good frame inside it
+  // shows it was none; its skipped bytes are then stray.
+  std::array<uint8_t, kLongestFrame> suspect_{};
+  int suspectlength_ = 0;
+  int cover_ = 0;
+  uint64_t suspectat_ = 0;
+  std::vector<uint8_t> stray_;  // skipped bytes not yet told
+  uint64_t strayat_ = 0;
+  std::string whynot_ = "no port";
   std::exception_ptr failure_;
 };
 

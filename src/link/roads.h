@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "link/fanout.h"
 #include "link/frame.h"
@@ -19,6 +20,7 @@ struct sentframe {
   std::span<const uint8_t> bytes;
   bool written = false;  // false: no port took it
   bool poll = false;     // an idle poll, which the traffic view lists only on request
+  std::string whynot;    // when not written: why ("no port", "port lost")
 };
 
 class outgoing {
@@ -28,7 +30,7 @@ class outgoing {
   // Writes the frame and tells its fate; true when it was written.
   bool send(std::span<const uint8_t> bytes, bool poll = false) {
     const bool written = port_.write(bytes);
-    heard_.tell({bytes, written, poll});
+    heard_.tell({bytes, written, poll, written ? std::string() : port_.whynot()});
     return written;
   }
 
@@ -44,20 +46,33 @@ class outgoing {
 struct arrival {
   enum class kind {
     frame,     // a frame whose checksum is right
-    skipped,   // bytes that start no good frame, as hex text
+    skipped,   // bytes that start no good frame and belong to no frame below
+    badsum,    // a frame where one was due whose checksum is wrong; its bytes are skipped
     listed,    // the dispatcher handled the frame and the traffic view lists it
     unlisted,  // the dispatcher handled it and it is not listed
+    nocell,    // a display line the panel has no cell for; told after its verdict
     rejected,  // the dispatcher failed on it; the error follows
   };
   kind what = kind::frame;
-  const framebuffer* f = nullptr;  // every kind but skipped
-  std::string skipped;
+  const framebuffer* f = nullptr;  // frame, listed, unlisted, nocell, rejected
+  std::string skipped;             // skipped: the bytes as hex text
+  std::span<const uint8_t> bytes;  // skipped and badsum: the bytes themselves
+  uint64_t micros = 0;             // when the last byte was read, in programmicros
+  std::string_view error;          // rejected: what the dispatcher failed on
 
-  static arrival of(kind what, const framebuffer& f) { return {what, &f, {}}; }
-  static arrival skippedbytes(std::string hex) { return {kind::skipped, nullptr, std::move(hex)}; }
+  static arrival of(kind what, const framebuffer& f, uint64_t micros = 0) {
+    return {what, &f, {}, {}, micros, {}};
+  }
+  static arrival skippedbytes(std::string hex, std::span<const uint8_t> bytes = {},
+                              uint64_t micros = 0) {
+    return {kind::skipped, nullptr, std::move(hex), bytes, micros, {}};
+  }
+  static arrival badframe(std::span<const uint8_t> bytes, uint64_t micros) {
+    return {kind::badsum, nullptr, {}, bytes, micros, {}};
+  }
   // The dispatcher's verdict on f.
-  static arrival verdict(bool listed, const framebuffer& f) {
-    return of(listed ? kind::listed : kind::unlisted, f);
+  static arrival verdict(bool listed, const framebuffer& f, uint64_t micros = 0) {
+    return of(listed ? kind::listed : kind::unlisted, f, micros);
   }
 };
 

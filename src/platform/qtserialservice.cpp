@@ -73,7 +73,10 @@ qtserialservice::~qtserialservice() {
 // port reading the tty but never notifying again, so a failing handler is
 // caught here and its error raised again from a queued call, where the
 // application's handler reports it and the port carries on.
+// The port has just taken the bytes off the line: that is when they arrived,
+// however long their handling takes.
 void qtserialservice::notifydata() {
+  readat_ = programmicros();
   if (dataavailable_) eventguard(dataavailable_);
 }
 

@@ -40,6 +40,7 @@ class qtserialservice : public QObject, public serialservice {
 
   void write(std::span<const uint8_t> bytes) override;
   std::vector<uint8_t> readall() override;
+  uint64_t readmicros() const override { return readat_; }
 
   void ondataavailable(std::function<void()> handler) override {
     dataavailable_ = std::move(handler);
@@ -89,6 +90,7 @@ class qtserialservice : public QObject, public serialservice {
   std::function<void(int)> lowlatency_;
   std::string openfailure_;
   std::string openreason_;
+  uint64_t readat_ = 0;
   linewriter out_;
   // Watches for room on the line while bytes wait; exists while the port is open.
   QSocketNotifier* writable_ = nullptr;

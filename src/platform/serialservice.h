@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace kx90 {
 
 enum class parity { none, even, odd };
@@ -53,6 +55,9 @@ class serialservice {
   virtual void write(std::span<const uint8_t> bytes) = 0;
   // Everything that has arrived and not been read yet; possibly nothing.
   virtual std::vector<uint8_t> readall() = 0;
+  // When the bytes readall returns now were taken off the line, in
+  // programmicros; a service that cannot tell says now.
+  virtual uint64_t readmicros() const { return programmicros(); }
 
   // Called on the event thread when bytes are waiting to be read.
   virtual void ondataavailable(std::function<void()> handler) = 0;

@@ -111,6 +111,7 @@ void app::Event_Open() {
   router_ = std::make_unique<router>(*main_, *prefw_);
   dispatcher_ = std::make_unique<dispatcher>(sr_, *router_, q9serial1_.arrivals);
   q9view_->follow(sr_.road(), q9serial1_.arrivals);
+  q9view_->followlink(q9serial1_);
   // The status line is up before the saved port is opened, so that a port
   // that will not open is named while its box is shown.
   watchlink();

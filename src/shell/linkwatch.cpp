@@ -21,6 +21,7 @@ linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, ma
   newname_ = link_.newname.listen([this](const std::string& name) { portchanged(name); });
   refused_ = link_.refused.listen([this](const q9serial::refusal& r) { portrefused(r); });
   arrived_ = link_.arrivals.listen([this](const arrival& a) {
+    errors_.heard(a);
     if (a.what == arrival::kind::frame) received();
   });
   line_events_ = link_.line.listen([this](q9serial::lineevent e) {
@@ -41,6 +42,7 @@ linkwatch::linkwatch(linkhealth& health, q9serial& link, portselect& chooser, ma
 }
 
 void linkwatch::portchanged(const std::string& name) {
+  errors_.restart(name);
   if (link_.serialopen) {
     const bool simulated = name == qtserialservice::kSimulated;
     health_.opened(name, simulated ? std::string() : linetext(linesettings{}));
@@ -73,6 +75,7 @@ void linkwatch::received() {
 
 void linkwatch::refresh() {
   line_->settext(health_.text());
+  line_->setdetail(errors_.text());
   panel_.setdimmed(health_.dimmed());
 }
 

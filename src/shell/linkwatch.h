@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "link/linkerrors.h"
 #include "link/linkhealth.h"
 #include "link/portselect.h"
 #include "link/q9serial.h"
@@ -41,6 +42,7 @@ class linkwatch : public QObject {
   portselect& chooser_;
   main& panel_;
   statusline* line_;
+  linkerrors errors_;
   unsigned ticks_ = 0;
   QTimer search_;
   fanout<std::string>::subscription newname_;

@@ -47,7 +47,7 @@ void statusline::settext(const std::string& text) {
   const QString t = QString::fromStdString(text);
   if (t == text_) return;
   text_ = t;
-  setToolTip(text_);
+  settip();
   update();
   // Told only on a change: a screen reader speaks a status bar's new text
   // without taking the user's focus away.
@@ -55,6 +55,17 @@ void statusline::settext(const std::string& text) {
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     tellaccessible(changed);
   }
+}
+
+void statusline::setdetail(const std::string& detail) {
+  const QString d = QString::fromStdString(detail);
+  if (d == detail_) return;
+  detail_ = d;
+  settip();
+}
+
+void statusline::settip() {
+  setToolTip(detail_.isEmpty() ? text_ : text_ + "\n" + detail_);
 }
 
 // All the width the menu bar leaves beside its menus, whatever the text, so

@@ -17,6 +17,8 @@ class statusline : public QWidget {
 
   void settext(const std::string& text);
   QString text() const { return text_; }
+  // A second line for the tip only: what went wrong on the line.
+  void setdetail(const std::string& detail);
   // The text as drawn in the width it has now.
   QString shown() const;
 
@@ -28,8 +30,10 @@ class statusline : public QWidget {
 
  private:
   int room() const;
+  void settip();
 
   QString text_;
+  QString detail_;
 };
 
 }  // namespace kx90

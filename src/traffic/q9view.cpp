@@ -9,8 +9,11 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <optional>
@@ -140,17 +143,44 @@ QVariant trafficmodel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0) return {};
   const std::size_t row = storerow(index.row());
   if (role == Qt::ToolTipRole) return celltext(column::meaning, row);
-  if (role != Qt::DisplayRole) return {};
+  if (role != Qt::DisplayRole) return rowstyle(role, row);
   return celltext(columnat(index.column()), row);
 }
 
-void trafficmodel::add(std::span<const uint8_t> block, std::string_view prefix) {
-  rows_.add(block, prefix);
+// Errors in their colour, frames not sent muted, the port's events slanted;
+// the meaning says the same in words.
+QVariant trafficmodel::rowstyle(int role, std::size_t row) const {
+  const rowmark mark = rows_.mark(row);
+  if (role == Qt::ForegroundRole && mark == rowmark::error && error_.isValid()) return error_;
+  if (role == Qt::ForegroundRole && mark == rowmark::notsent && notsent_.isValid()) return notsent_;
+  if (role == Qt::FontRole && mark == rowmark::event) {
+    QFont font;
+    font.setItalic(true);
+    return font;
+  }
+  return {};
+}
+
+void trafficmodel::setcolours(QColor error, QColor notsent) {
+  error_ = error;
+  notsent_ = notsent;
+  if (shown_ > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void trafficmodel::add(std::span<const uint8_t> block, std::string_view prefix, direction dir,
+                       const rowextra& extra) {
+  rows_.add(block, prefix, dir, extra);
   publishlater();
 }
 
-void trafficmodel::addframe(std::span<const uint8_t> buffer, std::string_view prefix) {
-  rows_.addframe(buffer, prefix);
+void trafficmodel::addframe(std::span<const uint8_t> buffer, std::string_view prefix,
+                            const rowextra& extra) {
+  rows_.addframe(buffer, prefix, extra);
+  publishlater();
+}
+
+void trafficmodel::addevent(std::string_view text) {
+  rows_.addevent(text);
   publishlater();
 }
 
@@ -257,6 +287,49 @@ void q9view::setuplist() {
   q9list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   q9list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   q9list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(model_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { holdstill(last - first + 1); });
+  pickcolours();
+}
+
+// Red that reads on the list's background, light or dark; frames not sent
+// halfway between the text and the background, still readable.
+void q9view::pickcolours() {
+  const QPalette& p = q9list->palette();
+  const QColor base = p.color(QPalette::Base);
+  const QColor text = p.color(QPalette::Text);
+  const QColor error = base.lightness() > 127 ? QColor(0xB0, 0x00, 0x20) : QColor(0xFF, 0x8A, 0x80);
+  const auto mix = [](int a, int b) { return (a * 11 + b * 9) / 20; };
+  const QColor muted(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                     mix(text.blue(), base.blue()));
+  model_->setcolours(error, muted);
+}
+
+// Rows come in at the top. Someone who has scrolled down to read keeps the
+// same rows before their eyes; at the top, the list shows the newest as before.
+void q9view::holdstill(int added) {
+  QScrollBar* bar = q9list->verticalScrollBar();
+  if (bar->value() > 0) {
+    const bool peritem = q9list->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    const int step = peritem ? added : added * q9list->verticalHeader()->defaultSectionSize();
+    const int target = bar->value() + step;
+    // The list learns its new length on its next layout; the bar may not know it yet.
+    if (bar->maximum() < target) bar->setMaximum(target);
+    bar->setValue(target);
+  }
+  refreshtip();
+}
+
+// A tip on show belongs to the row now under the pointer.
+void q9view::refreshtip() {
+  if (!QToolTip::isVisible()) return;
+  QWidget* viewport = q9list->viewport();
+  const QPoint at = viewport->mapFromGlobal(QCursor::pos());
+  if (!viewport->rect().contains(at)) return;
+  const QModelIndex index = q9list->indexAt(at);
+  const QString tip = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+  if (tip.isEmpty()) return QToolTip::hideText();
+  QToolTip::showText(QCursor::pos(), tip, viewport);
 }
 
 QAction* q9view::menuitem(const QString& text, bool checkable) {
@@ -424,10 +497,18 @@ void q9view::SaveAs() {
   if (file) savelog(*file);
 }
 
+// The header names the ports of the whole log (the one open now when no row
+// says otherwise) and the wall-clock time the rows' times count from.
 bool q9view::savelog(const std::filesystem::path& file) {
-  const std::string port = portname_ ? portname_() : std::string("None");
+  std::vector<std::string> ports = logports_;
+  if (!linked_ && ports.empty()) ports.push_back(portname_ ? portname_() : std::string("None"));
+  const auto now = std::chrono::system_clock::now();
+  const uint64_t micros = programmicros();
+  const auto since = micros - std::min(micros, model_->rows().origin());
+  const auto started = now - std::chrono::microseconds(since);
+  const std::string header = headerline(ports, std::chrono::system_clock::to_time_t(now), started);
   std::string reason;
-  if (savetraffic(model_->rows(), file, headerline(port, std::time(nullptr)), reason)) return true;
+  if (savetraffic(model_->rows(), file, header, reason)) return true;
   if (boxes_)
     boxes_->alert("The traffic could not be saved to \"" + file.string() + "\": " + reason);
   return false;
@@ -439,16 +520,88 @@ void q9view::Event_Open() {
 }
 
 void q9view::Disp_mb(std::span<const uint8_t> bytes) {
+  listedon();
   model_->add(bytes);
 }
 
 void q9view::follow(outgoing& out, incoming& in) {
   sent_ = out.listen([this](const sentframe& s) {
-    if (isVisible() && (!s.poll || sr_.showcyclic)) Disp_mb(s.bytes);
+    if (!isVisible() || (s.poll && !sr_.showcyclic)) return;
+    if (s.written) return Disp_mb(s.bytes);
+    listedon();
+    model_->add(s.bytes, {}, direction::sent, rowextra::notsent(s.whynot));
   });
   arrived_ = in.listen([this](const arrival& a) {
-    if (a.what == arrival::kind::listed && isVisible()) Disp_array(*a.f, "Rx-");
+    if (isVisible()) listarrival(a);
   });
+}
+
+// Received frames carry the time their bytes were read. What went wrong is
+// listed as received bytes with the error first in its meaning.
+void q9view::listarrival(const arrival& a) {
+  using kind = arrival::kind;
+  const auto decoded = [&](std::span<const uint8_t> bytes) {
+    return q9meaning(bytes, direction::received);
+  };
+  const auto frame = [&] {
+    const std::size_t n = static_cast<std::size_t>(framedatalength((*a.f)[0])) + 3;
+    return std::span<const uint8_t>(*a.f).first(std::min(n, a.f->size()));
+  };
+  const std::optional<uint64_t> at = a.micros ? std::optional(a.micros) : std::nullopt;
+  std::string error;
+  switch (a.what) {
+    case kind::listed:
+      listedon();
+      model_->addframe(*a.f, "Rx-", rowextra::at(at));
+      return;
+    case kind::badsum:
+      error = errormeaning("bad checksum, dropped", decoded(a.bytes));
+      break;
+    case kind::skipped:
+      error = errormeaning("stray bytes, skipped");
+      break;
+    case kind::nocell:
+      error = errormeaning(
+          "no display line " + std::to_string(a.f->at(2)) + " on this panel, not shown",
+          decoded(frame()));
+      break;
+    case kind::rejected:
+      error = errormeaning(std::string(a.error) + ", not handled", decoded(frame()));
+      break;
+    default:
+      return;
+  }
+  listedon();
+  const auto bytes = a.f ? frame() : a.bytes;
+  model_->add(bytes, "Rx-", direction::received, rowextra::error(error, at));
+}
+
+void q9view::followlink(q9serial& link) {
+  linked_ = true;
+  port_ = link.serialopen ? link.portname : "None";
+  named_ = link.newname.listen([this](const std::string& name) {
+    port_ = name;
+    listevent(portopenedtext(name));
+  });
+  lineheard_ = link.line.listen([this](q9serial::lineevent e) {
+    if (e == q9serial::lineevent::lost) port_ = "None";
+    listevent(e == q9serial::lineevent::lost      ? "port lost"
+              : e == q9serial::lineevent::blocked ? "line blocked"
+                                                  : "line moving again");
+  });
+}
+
+void q9view::listevent(const std::string& text) {
+  if (!isVisible()) return;
+  listedon();
+  model_->addevent(text);
+}
+
+// The header of a saved log names every port its rows came through.
+void q9view::listedon() {
+  if (port_ == "None" || (!logports_.empty() && logports_.back() == port_)) return;
+  if (std::find(logports_.begin(), logports_.end(), port_) == logports_.end())
+    logports_.push_back(port_);
 }
 
 void q9view::Disp_array(const framebuffer& buffer, const std::string& prefix) {
@@ -457,12 +610,18 @@ void q9view::Disp_array(const framebuffer& buffer, const std::string& prefix) {
 
 void q9view::Clearall() {
   model_->clear();
+  logports_.clear();
   showtitle();
 }
 
 void q9view::cyshow_action() {
   cyshow->setlit(!cyshow->lit);
   sr_.showcyclic = cyshow->lit;
+}
+
+void q9view::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) pickcolours();
 }
 
 // The list follows all four edges; Clear and Close keep their distance to the

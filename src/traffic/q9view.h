@@ -4,14 +4,17 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QColor>
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "link/frame.h"
+#include "link/q9serial.h"
 #include "link/q9sr.h"
 #include "link/roads.h"
 #include "platform/filedialogs.h"
@@ -38,8 +41,14 @@ class trafficmodel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-  void add(std::span<const uint8_t> block, std::string_view prefix = {});
-  void addframe(std::span<const uint8_t> buffer, std::string_view prefix);
+  void add(std::span<const uint8_t> block, std::string_view prefix = {},
+           direction dir = direction::sent, const rowextra& extra = {});
+  void addframe(std::span<const uint8_t> buffer, std::string_view prefix,
+                const rowextra& extra = {});
+  void addevent(std::string_view text);
+  // The colours of rows that went wrong and of frames not sent, chosen for
+  // the list's background.
+  void setcolours(QColor error, QColor notsent);
   void clear();
   // Hands the waiting rows to the list unless paused; runs by itself once per
   // turn of the event loop while rows wait.
@@ -66,8 +75,11 @@ class trafficmodel : public QAbstractTableModel {
  private:
   void publishlater();
   QString celltext(column c, std::size_t row) const;
+  QVariant rowstyle(int role, std::size_t row) const;
 
   trafficrows rows_;
+  QColor error_;
+  QColor notsent_;
   std::size_t shown_ = 0;
   bool due_ = false;
   bool times_ = false;
@@ -81,8 +93,13 @@ class q9view : public QWidget {
   q9view(q9sr& sr, config& settings, QWidget* parent = nullptr);
 
   // Lists, while open, what travels the two roads: every frame sent (the
-  // polls only with "show Cyclic" lit) and every frame the dispatcher lists.
+  // polls only with "show Cyclic" lit), marked when no port took it; every
+  // frame the dispatcher lists; and, whatever "show Cyclic" says, every frame
+  // that went wrong on the way in.
   void follow(outgoing& out, incoming& in);
+  // Lists, while open, the port's openings, its loss and a blocked line, and
+  // keeps the names of the ports the log's rows came through.
+  void followlink(q9serial& link);
 
   void Disp_mb(std::span<const uint8_t> bytes);
   void Disp_array(const framebuffer& buffer, const std::string& prefix);
@@ -118,6 +135,7 @@ class q9view : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void setuplist();
@@ -125,6 +143,12 @@ class q9view : public QWidget {
   QAction* menuitem(const QString& text, bool checkable);
   void sizecolumns();
   void showtitle();
+  void listarrival(const arrival& a);
+  void listevent(const std::string& text);
+  void listedon();
+  void pickcolours();
+  void holdstill(int added);
+  void refreshtip();
   std::vector<int> selectedrows() const;
   bool copyanyway(std::size_t rows);
   void copytoclipboard(const std::vector<int>& rows);
@@ -135,8 +159,13 @@ class q9view : public QWidget {
   filedialogs* dialogs_ = nullptr;
   messageboxes* boxes_ = nullptr;
   std::function<std::string()> portname_;
+  bool linked_ = false;                // the link tells the port's events
+  std::string port_ = "None";          // the port open now, as the link tells it
+  std::vector<std::string> logports_;  // the ports rows were listed on since the last clear
   fanout<sentframe>::subscription sent_;
   fanout<arrival>::subscription arrived_;
+  fanout<std::string>::subscription named_;
+  fanout<q9serial::lineevent>::subscription lineheard_;
 };
 
 }  // namespace kx90

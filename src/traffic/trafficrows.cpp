@@ -2,7 +2,6 @@
 #include "traffic/trafficrows.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "link/frame.h"
@@ -16,8 +15,6 @@
 namespace kx90 {
 
 namespace {
-
-const auto kProgramStart = std::chrono::steady_clock::now();
 
 void storemicros(std::array<uint8_t, 6>& to, uint64_t micros) {
   for (std::size_t i = 0; i < to.size(); ++i) to[i] = static_cast<uint8_t>(micros >> (8 * i));
@@ -41,18 +38,15 @@ std::string rowtext(std::string_view prefix, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-uint64_t programmicros() {
-  const auto since = std::chrono::steady_clock::now() - kProgramStart;
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(since).count());
-}
-
 trafficrows::trafficrows(microclock clock) : clock_(std::move(clock)) {}
 
-void trafficrows::add(std::span<const uint8_t> block, std::string_view prefix, direction dir) {
+void trafficrows::add(std::span<const uint8_t> block, std::string_view prefix, direction dir,
+                      const rowextra& extra) {
   record r{};
-  storemicros(r.micros, clock_());
+  storemicros(r.micros, extra.micros ? *extra.micros : clock_());
   r.length = dir == direction::received ? kReceived : 0;
+  r.length |= static_cast<uint8_t>(static_cast<uint8_t>(extra.mark) << kMarkShift);
+  if (!extra.note.empty()) notes_.emplace_back(records_.size(), extra.note);
   const uint8_t id = block.size() <= kBytes ? prefixid(prefix) : kLong;
   if (id == kLong) return addlong(block, prefix, r);
   std::copy(block.begin(), block.end(), r.bytes.begin());
@@ -61,10 +55,25 @@ void trafficrows::add(std::span<const uint8_t> block, std::string_view prefix, d
   records_.push_front(r);
 }
 
-void trafficrows::addframe(std::span<const uint8_t> buffer, std::string_view prefix) {
+void trafficrows::addframe(std::span<const uint8_t> buffer, std::string_view prefix,
+                           const rowextra& extra) {
   const std::size_t length =
       buffer.empty() ? 0 : static_cast<std::size_t>(framedatalength(buffer[0])) + 3;
-  add(buffer.first(std::min(length, buffer.size())), prefix, direction::received);
+  add(buffer.first(std::min(length, buffer.size())), prefix, direction::received, extra);
+}
+
+void trafficrows::addevent(std::string_view text, std::optional<uint64_t> micros) {
+  add({}, {}, direction::sent, {rowmark::event, text, micros});
+}
+
+std::string_view trafficrows::noteof(std::size_t row) const {
+  if (row >= records_.size()) return {};
+  const std::size_t place = records_.size() - 1 - row;
+  const auto found =
+      std::lower_bound(notes_.begin(), notes_.end(), place,
+                       [](const auto& note, std::size_t p) { return note.first < p; });
+  return found != notes_.end() && found->first == place ? std::string_view(found->second)
+                                                        : std::string_view();
 }
 
 // A long row keeps the index of its bytes in place of frame bytes.
@@ -115,7 +124,9 @@ std::string_view trafficrows::prefixof(const record& r) const {
 
 std::string trafficrows::text(std::size_t row) const {
   const record* r = at(row);
-  return r ? rowtext(prefixof(*r), bytesof(*r)) : std::string();
+  if (!r) return {};
+  if (mark(row) == rowmark::event) return std::string(noteof(row));
+  return rowtext(prefixof(*r), bytesof(*r));
 }
 
 uint64_t trafficrows::time(std::size_t row) const {
@@ -137,6 +148,16 @@ direction trafficrows::dir(std::size_t row) const {
   return r && (r->length & kReceived) ? direction::received : direction::sent;
 }
 
+rowmark trafficrows::mark(std::size_t row) const {
+  const record* r = at(row);
+  return r ? static_cast<rowmark>((r->length & kMarkMask) >> kMarkShift) : rowmark::none;
+}
+
+std::string_view trafficrows::dirtext(std::size_t row) const {
+  if (mark(row) == rowmark::event) return "Port";
+  return dir(row) == direction::received ? "Rx" : "Tx";
+}
+
 std::string trafficrows::hex(std::size_t row) const {
   std::string text =
       rowtext({}, row < records_.size() ? bytesof(records_[row]) : std::span<const uint8_t>());
@@ -146,12 +167,23 @@ std::string trafficrows::hex(std::size_t row) const {
 
 std::string trafficrows::meaning(std::size_t row) const {
   const record* r = at(row);
+  switch (mark(row)) {
+    case rowmark::error:
+    case rowmark::event:
+      return std::string(noteof(row));
+    case rowmark::notsent:
+      return notsentmeaning(q9meaning(bytesof(*r), dir(row)), noteof(row));
+    case rowmark::none:
+      break;
+  }
   return q9meaning(r ? bytesof(*r) : std::span<const uint8_t>(), dir(row));
 }
 
 void trafficrows::appendline(std::size_t row, std::string& out) const {
   out += secondstext(time(row));
-  out += dir(row) == direction::received ? "\tRx\t" : "\tTx\t";
+  out += '\t';
+  out += dirtext(row);
+  out += '\t';
   out += hex(row);
   out += '\t';
   out += meaning(row);
@@ -161,6 +193,7 @@ void trafficrows::appendline(std::size_t row, std::string& out) const {
 void trafficrows::clear() {
   std::deque<record>().swap(records_);
   std::deque<longrow>().swap(longrows_);
+  std::deque<std::pair<std::size_t, std::string>>().swap(notes_);
   std::vector<std::string>().swap(prefixes_);
   lastid_ = kNoPrefix;
   origin_ = clock_() & kMicrosMask;

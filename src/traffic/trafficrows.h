@@ -1,6 +1,8 @@
 // The rows of the traffic view without Qt: compact frame records, newest
-// first, each with the time it was listed and the way it travelled; text and
-// meaning are made only when a row is drawn, copied or saved.
+// first, each with the time it was sent or read and the way it travelled;
+// text and meaning are made only when a row is drawn, copied or saved. Beside
+// the frames: frames not sent, what went wrong on the way in, and the port's
+// events, each marked as such.
 #pragma once
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,13 +18,32 @@
 
 #include "link/protocol.h"
 #include "link/q9meaning.h"
+#include "platform/clock.h"
 
 namespace kx90 {
 
 // Microseconds on a monotonic clock.
 using microclock = std::function<uint64_t()>;
-// Microseconds since the program started.
-uint64_t programmicros();
+
+// What a row is beside a frame that went its way.
+enum class rowmark : uint8_t {
+  none,
+  notsent,  // a frame no port took; the note says why, "no port" when empty
+  error,    // what went wrong on the way in; the note is its whole meaning
+  event,    // the port opened, was lost, blocked; the note is the row's text
+};
+
+struct rowextra {
+  rowmark mark = rowmark::none;
+  std::string_view note;
+  std::optional<uint64_t> micros;  // when it happened, on the rows' clock; else now
+
+  static rowextra at(std::optional<uint64_t> micros) { return {rowmark::none, {}, micros}; }
+  static rowextra notsent(std::string_view why = {}) { return {rowmark::notsent, why, {}}; }
+  static rowextra error(std::string_view meaning, std::optional<uint64_t> micros = {}) {
+    return {rowmark::error, meaning, micros};
+  }
+};
 
 class trafficrows {
  public:
@@ -29,11 +51,14 @@ class trafficrows {
 
   // Inserts one row at the top: prefix followed by every byte of block.
   void add(std::span<const uint8_t> block, std::string_view prefix = {},
-           direction dir = direction::sent);
+           direction dir = direction::sent, const rowextra& extra = {});
   // Inserts one received row at the top: prefix followed by the frame at the
   // start of buffer, N + 3 bytes with N from its header; a short buffer gives
   // what it holds.
-  void addframe(std::span<const uint8_t> buffer, std::string_view prefix);
+  void addframe(std::span<const uint8_t> buffer, std::string_view prefix,
+                const rowextra& extra = {});
+  // Inserts a row of words about the port: no bytes, no direction.
+  void addevent(std::string_view text, std::optional<uint64_t> micros = {});
   // Removes every row, hands the memory back and starts the times again at 0.
   void clear();
 
@@ -47,6 +72,11 @@ class trafficrows {
   // Microseconds since the row before (the next older one); the oldest row's own time.
   uint64_t gap(std::size_t row) const;
   direction dir(std::size_t row) const;
+  rowmark mark(std::size_t row) const;
+  // "Tx" or "Rx", or "Port" for a port's event.
+  std::string_view dirtext(std::size_t row) const;
+  // The clock at the last clear (or 0): when the times start.
+  uint64_t origin() const { return origin_; }
   // The row's bytes as hex pairs between blanks, without prefix.
   std::string hex(std::size_t row) const;
   std::string meaning(std::size_t row) const;
@@ -58,6 +88,8 @@ class trafficrows {
   static constexpr uint8_t kNoPrefix = 0;
   static constexpr uint8_t kLong = 255;       // the row is kept apart, in longrows_
   static constexpr uint8_t kReceived = 0x80;  // flag in record::length
+  static constexpr uint8_t kMarkShift = 5;    // the row's mark in record::length
+  static constexpr uint8_t kMarkMask = 0x60;
   static constexpr uint8_t kLengthMask = 0x1F;
 
   // 26 bytes a row: the frame itself, its length with the direction flag,
@@ -79,6 +111,8 @@ class trafficrows {
   };
 
   uint8_t prefixid(std::string_view prefix);
+  // The note of a row, kept apart by its place counted from the oldest row.
+  std::string_view noteof(std::size_t row) const;
   void addlong(std::span<const uint8_t> block, std::string_view prefix, record r);
   const record* at(std::size_t row) const;
   std::span<const uint8_t> bytesof(const record& r) const;
@@ -89,6 +123,9 @@ class trafficrows {
   std::deque<record> records_;
   std::vector<std::string> prefixes_;  // prefix id k is prefixes_[k - 1]
   std::deque<longrow> longrows_;       // oldest first
+  // Notes of the rows that have one, oldest first, by their place from the
+  // oldest row; rows are only ever added at the top, so the places stay.
+  std::deque<std::pair<std::size_t, std::string>> notes_;
   uint8_t lastid_ = kNoPrefix;
 };
 

@@ -137,5 +137,27 @@ TEST_F(TrafficE2e, MeaningsNameTheKeyboardsTrafficAndTheSavedLogHasThem) {
   EXPECT_TRUE(boxes.texts.empty());
 }
 
+// Bytes the keyboard garbled are listed with "show Cyclic" dark, in the
+// error's colour, and counted in the status line's tip.
+TEST_F(TrafficE2e, FramesThatWentWrongAreListedAndCountedInTheStatusTip) {
+  start(0);
+  ASSERT_TRUE(settled());
+  program->ViewQ9View_Action();
+  keyboard->inject(testing::hex("14 B9 0A 01 00 00 D9"));  // the checksum is one off
+  ASSERT_TRUE(waitfor([&] { return anyrow("Rx-14 B9 0A 01 00 00 D9 "); }, 2000));
+  keyboard->inject(testing::hex("40"));
+  ASSERT_TRUE(waitfor([&] { return anyrow("Rx-40 "); }, 2000));
+  const QAbstractItemModel* model = program->trafficview().q9list->model();
+  EXPECT_EQ(model->rowCount(), 2);
+  for (int r = 0; r < model->rowCount(); ++r) {
+    EXPECT_TRUE(model->index(r, 0).data(Qt::ToolTipRole).toString().startsWith("error: "));
+    EXPECT_TRUE(model->index(r, 0).data(Qt::ForegroundRole).value<QColor>().isValid());
+  }
+  statusline& line = program->watch().line();
+  EXPECT_TRUE(waitfor(
+      [&] { return line.toolTip().endsWith(": 1 frame with a bad checksum, 1 stray byte"); }, 2000))
+      << line.toolTip().toStdString();
+}
+
 }  // namespace
 }  // namespace kx90

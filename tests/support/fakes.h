@@ -33,6 +33,7 @@ class fakeserial : public serialservice {
   linesettings settings{.baud = 0, .databits = 0, .parity = parity::none, .stopbits = 0};
   std::vector<uint8_t> written;
   std::deque<std::vector<uint8_t>> reads;  // each entry is one readall()
+  uint64_t readat = 0;                     // what readmicros says
   std::function<void()> dataavailable;
   std::function<void()> lost;
 
@@ -66,6 +67,7 @@ class fakeserial : public serialservice {
     reads.pop_front();
     return bytes;
   }
+  uint64_t readmicros() const override { return readat; }
   void ondataavailable(std::function<void()> h) override { dataavailable = std::move(h); }
   void onlost(std::function<void()> h) override { lost = std::move(h); }
 
@@ -118,14 +120,16 @@ class recordingwriter : public linkwriter {
   }
 };
 
-// Hears what arrives on a link: each good frame, and each run of skipped
-// bytes as "EParse " and their hex.
+// Hears what arrives on a link: each good frame, each run of skipped bytes
+// as "EParse " and their hex, and each frame with a wrong checksum as
+// "EChecksum " and its hex.
 inline fanout<arrival>::subscription hear(incoming& road,
                                           std::function<void(const framebuffer&)> frame,
                                           std::function<void(const std::string&)> skipped = {}) {
   return road.listen([frame = std::move(frame), skipped = std::move(skipped)](const arrival& a) {
     if (a.what == arrival::kind::frame && frame) frame(*a.f);
     if (a.what == arrival::kind::skipped && skipped) skipped("EParse " + a.skipped);
+    if (a.what == arrival::kind::badsum && skipped) skipped("EChecksum " + tohex(a.bytes) + " ");
   });
 }
 
