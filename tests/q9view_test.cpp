@@ -494,12 +494,12 @@ TEST_F(Q9viewLinkTest, FramesThatWentWrongAreListedAsErrors) {
   const std::string slice = withsum("1A B2 00 3C 01 02 03 04 05 06 07 08");
   const std::vector<Case> cases = {
       {"bad checksum", std::string(kLed) + " 14 B9 0A 01 00 00 D9",
-       "Rx-14 B9 0A 01 00 00 D9 | error: bad checksum, dropped; LED report: key 0 lit (bad "
+       "Rx-14 B9 0A 01 00 00 D9 | error: bad checksum, dropped; LED report: key 00 lit (bad "
        "checksum)"},
       {"stray bytes", std::string("40 ") + kLed, "Rx-40 | error: stray bytes, skipped"},
       {"no cell", withsum("13 B9 0C 41 42"),
        "Rx-" + withsum("13 B9 0C 41 42") +
-           " | error: no display line 12 on this panel, not shown; "},
+           " | error: no display line 0C on this panel, not shown; "},
       {"out of range", slice, "Rx-" + slice + " | error: out of range, not handled; "},
   };
   port.deliver(kLed);  // a frame is due from here on
@@ -551,7 +551,7 @@ TEST_F(Q9viewLinkTest, NotSentFramesAndPortEventsAreRowsAndTheHeaderNamesEveryPo
       "port lost| port lost",
       "00 B3 B3 | revision request",
       "port ttyUSB0 opened| port ttyUSB0 opened",
-      "02 B8 05 00 BF | key 5 press; not sent: no port",
+      "02 B8 05 00 BF | key 05 press; not sent: no port",
   };
   EXPECT_EQ(rows(), expected);
   const QAbstractItemModel* model = view->q9list->model();

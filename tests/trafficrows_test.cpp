@@ -166,9 +166,9 @@ TEST(Trafficrows, MarkedRowsSayWhatHappenedInTheirMeaning) {
     std::string line;  // as saved
   };
   const std::vector<Row> expected = {
-      {"01 B9 01 BB ", rowmark::notsent, "2.000000\tTx\t01 B9 01 BB\tpoll 1; not sent: no port\n"},
+      {"01 B9 01 BB ", rowmark::notsent, "2.000000\tTx\t01 B9 01 BB\tpoll 01; not sent: no port\n"},
       {"02 B8 05 00 BF ", rowmark::notsent,
-       "2.000000\tTx\t02 B8 05 00 BF\tkey 5 press; not sent: port lost\n"},
+       "2.000000\tTx\t02 B8 05 00 BF\tkey 05 press; not sent: port lost\n"},
       {"Rx-14 B9 0A 01 00 00 D9 ", rowmark::error,
        "1.500000\tRx\t14 B9 0A 01 00 00 D9\terror: bad checksum\n"},
       {"Rx-13 B9 0C 41 42 5B ", rowmark::error,

@@ -27,6 +27,12 @@ namespace kx90 {
 
 namespace {
 
+// Numbers of the protocol are written as the decoder writes them: two hex digits.
+std::string hexbyte(unsigned b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[(b >> 4) & 0xF], kDigits[b & 0xF]};
+}
+
 // Draws a row's text straight from the font's glyphs. Hex rows need no
 // shaping, and shaping every visible row on every repaint would otherwise be
 // most of what a busy list costs. Text the font cannot show goes the usual way.
@@ -561,9 +567,8 @@ void q9view::listarrival(const arrival& a) {
       error = errormeaning("stray bytes, skipped");
       break;
     case kind::nocell:
-      error = errormeaning(
-          "no display line " + std::to_string(a.f->at(2)) + " on this panel, not shown",
-          decoded(frame()));
+      error = errormeaning("no display line " + hexbyte(a.f->at(2)) + " on this panel, not shown",
+                           decoded(frame()));
       break;
     case kind::rejected:
       error = errormeaning(std::string(a.error) + ", not handled", decoded(frame()));
