@@ -544,7 +544,8 @@ TEST(Q9sim, RefusesBadOptionsWithStatusTwo) {
   EXPECT_EQ(runTool("--help"), 0);
   for (const char* bad :
        {"--bogus", "--model", "--model 5", "--model x", "--noise 1.5", "--drop -0.1",
-        "--delay 12ms", "--disconnect-after -2", "--seed 1e3", "--seconds", "stray"}) {
+        "--delay 12ms", "--disconnect-after -2", "--seed 1e3", "--seconds", "stray",
+        "--stuck-keys 64", "--stuck-keys 3,,7", "--stuck-keys 3,"}) {
     EXPECT_EQ(runTool(bad), 2) << bad;
   }
 }

@@ -92,7 +92,6 @@ class linkhealth {
   void ended();
   std::string cutofftext() const;
   void countreply(const framebuffer& f);
-  void startcheck(const progress& seen);
   bool checking() const;
   bool settled() const;
   std::string resulttext() const;
