@@ -194,6 +194,28 @@ TEST_F(ConfigwTest, AClickStoresAndSendsByCategory) {
   }
 }
 
+// The copy takes the change, the keyboard cannot: the user is told, except
+// for the changes a fill holds back, which were never to be sent.
+TEST_F(ConfigwTest, AClickWithoutAPortIsStoredAndSaysSo) {
+  std::vector<std::string> told;
+  w->tell = [&](const std::string& text) { told.push_back(text); };
+  w->unitarray = w->tcarray = w->ifacearray = {"16\tMacro Keys\t0\tLocked\tUnlocked"};
+  writer.open = false;
+  for (int mode = 0; mode < 5; ++mode) {
+    for (bool filling : {false, true}) {
+      SCOPED_TRACE(std::to_string(mode) + (filling ? " filling" : ""));
+      told.clear();
+      sr.uconfig = sr.aconfig = sr.bconfig = {};
+      w->cbk_action(mode);
+      w->updmenu = filling;
+      clickchoice(0, 1);
+      EXPECT_EQ(mode == 3 ? sr.bconfig[16] : mode == 2 ? sr.aconfig[16] : sr.uconfig[16], 1);
+      const bool heldback = filling && mode <= 1;
+      EXPECT_EQ(told, heldback ? lines{} : lines{"Setup Menu: no port"});
+    }
+  }
+}
+
 TEST_F(ConfigwTest, EachCategoryReadsItsOwnBlock) {
   sr.uconfig[16] = 1;
   sr.aconfig[16] = 2;

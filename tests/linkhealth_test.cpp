@@ -20,30 +20,48 @@ framebuffer frameof(std::string_view hextext) {
   return f;
 }
 
-// The keyboard's answer to a read of eight bytes at block, offset.
-framebuffer readreply(uint8_t block, uint8_t offset) {
-  frame f{0x1A, 0xB2, block, offset, 0, 0, 0, 0, 0, 0, 0, 0};
+// The keyboard's answer to a read of eight bytes at block, offset; the key
+// table block carries the codes of table from offset on.
+framebuffer readreply(uint8_t block, uint8_t offset, const std::array<uint8_t, 64>& table = {}) {
+  frame f{0x1A, 0xB2, block, offset};
+  for (int i = 0; i < 8; ++i)
+    f.push_back(block == 1 && offset + i < 64 ? table[offset + i] : uint8_t{0});
   q9sr::appendsum(f);
   framebuffer b{};
   std::copy(f.begin(), f.end(), b.begin());
   return b;
 }
 
+// A panel whose keys hold the codes 0x40 + key and write them through the
+// protocol module.
+struct writingpanel : testing::quietpanel {
+  q9sr* sr = nullptr;
+  void write2kx90(int key) override { sr->Wrteeprom(1, key, 0x40 + key); }
+};
+
 // The real controller's ticks, every frame it sends watched on its way out,
-// and a keyboard that answers reads when asked to.
+// and a keyboard that keeps the key codes written to it (except on its stuck
+// keys) and answers reads when asked to.
 struct LinkhealthTest : ::testing::Test {
   int64_t now = 0;
   linkhealth health{[this] { return now; }};
   testing::recordingwriter wire;
   q9sr sr{wire};
   incoming arrivals;
-  testing::quietpanel host;
+  writingpanel host;
+  std::array<uint8_t, 64> table{};
+  std::set<int> stuck;
   testing::recordingboxes boxes;
   panelcontroller controller{sr, host, boxes};
   std::set<std::string> shown;  // every transfer text seen after a tick
 
   void SetUp() override {
+    host.sr = &sr;
     health.follow(sr.road(), arrivals);
+    keywrites_ = sr.road().listen([this](const sentframe& f) {
+      if (f.bytes.size() == 6 && f.bytes[1] == 0xB1 && f.bytes[2] == 1 && !stuck.count(f.bytes[3]))
+        table.at(f.bytes[3]) = f.bytes[4];
+    });
     health.opened("ttyUSB0", "38400 8O2");
   }
 
@@ -53,14 +71,17 @@ struct LinkhealthTest : ::testing::Test {
     health.ticked(controller.transfer());
     shown.insert(health.transfertext());
     now += 50;
-    if (!answer || wire.frames.size() == before) return;
+    if (wire.frames.size() == before) return;
     const auto sentframe = hex(wire.frames.back());
-    if (sentframe.size() == 5 && sentframe[1] == 0xB2)
-      health.received(readreply(sentframe[2], sentframe[3]));
+    if (answer && sentframe.size() == 5 && sentframe[1] == 0xB2)
+      health.received(readreply(sentframe[2], sentframe[3], table));
   }
   void ticks(int n, bool answer) {
     for (int i = 0; i < n; ++i) tick(answer);
   }
+
+ private:
+  fanout<sentframe>::subscription keywrites_;
 };
 
 TEST_F(LinkhealthTest, KeyboardStateFollowsTheTraffic) {
@@ -256,8 +277,8 @@ TEST_F(LinkhealthTest, AWriteCountsItsKeysAndAnAbandonedTransferLeavesNoResult) 
   controller.Writekeys();
   ticks(13, false);
   EXPECT_EQ(health.transfertext(), "Writing keys 13/26");
-  ticks(13, false);
-  EXPECT_EQ(health.transfertext(), "Wrote 26 keys");
+  ticks(17, true);
+  EXPECT_EQ(health.transfertext(), "Wrote 26 keys, checked");
 
   // A key read that takes over a running configuration read reports the keys.
   controller.Readconfig();
@@ -278,6 +299,133 @@ TEST_F(LinkhealthTest, AWriteCountsItsKeysAndAnAbandonedTransferLeavesNoResult) 
   health.closed();
   ticks(6, false);
   EXPECT_EQ(health.transfertext(), "");
+}
+
+// A write is read back and compared with what was sent: the whole table
+// after Write All Keys, one key after the macro editor. A keyboard that says
+// nothing at all is told apart from one that leaves the reads unanswered.
+TEST_F(LinkhealthTest, AWriteIsReadBackAndComparedWithWhatWasSent) {
+  sr.goodconfig = true;
+  sr.uconfig[panelcontroller::kLockByte] = 1;
+  struct row {
+    const char* name;
+    int32_t kmax;
+    int key;  // -1: Write All Keys, else the macro editor's key
+    std::set<int> stuck;
+    int answered;       // reads answered, from the first
+    bool otherreports;  // the keyboard reports something while the reads go unanswered
+    const char* during;
+    const char* result;
+  };
+  const row rows[] = {
+      {"all match", 25, -1, {}, 99, false, "Checking keys 2/4", "Wrote 26 keys, checked"},
+      {"two differ",
+       25,
+       -1,
+       {3, 7},
+       99,
+       false,
+       "Checking keys 2/4",
+       "Wrote 26 keys: keys 3 and 7 differ"},
+      {"silent",
+       25,
+       -1,
+       {},
+       0,
+       false,
+       "Checking keys 3/4",
+       "Sent 26 keys \u2014 keyboard not answering"},
+      {"reads unanswered",
+       25,
+       -1,
+       {},
+       0,
+       true,
+       "Checking keys 3/4",
+       "Wrote 26 keys, not checked: no answer"},
+      {"half answered",
+       25,
+       -1,
+       {},
+       2,
+       false,
+       "Checking keys 3/4",
+       "Wrote 26 keys, 16 checked, 10 not checked: no answer"},
+      {"one differs, part unanswered",
+       25,
+       -1,
+       {20},
+       3,
+       false,
+       "Checking keys 3/4",
+       "Wrote 26 keys: key 20 differs, 2 not checked: no answer"},
+      {"one key model", 0, -1, {}, 99, false, "Checking keys 0/1", "Wrote 1 key, checked"},
+      {"editor's key", 25, 3, {}, 99, false, "Checking key 3", "Wrote key 3, checked"},
+      {"editor's key differs",
+       25,
+       3,
+       {3},
+       99,
+       false,
+       "Checking key 3",
+       "Wrote key 3: key 3 differs"},
+      {"editor's key, silent",
+       25,
+       30,
+       {},
+       0,
+       false,
+       "Checking key 30",
+       "Sent key 30 \u2014 keyboard not answering"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    shown.clear();
+    table.fill(0);
+    stuck = r.stuck;
+    controller.kmax = r.kmax;
+    now += 10 * linkhealth::kSilenceMs;  // nothing heard lately
+    if (r.key < 0) {
+      controller.Writekeys();
+    } else {
+      controller.Writekey(r.key);
+    }
+    for (int reads = 0; controller.tmode != panelcontroller::kIdle || reads == 0;) {
+      const bool read = controller.tmode == panelcontroller::kCheckKeys;
+      tick(read && reads < r.answered);
+      reads += read;
+      if (read && r.otherreports) health.received(frameof("01 11 00 12"));
+    }
+    EXPECT_TRUE(shown.count(r.during));
+    now += linkhealth::kLateRepliesMs;
+    EXPECT_EQ(health.transfertext(), r.result);
+  }
+}
+
+// Reads back the written keys; a port lost meanwhile leaves them unchecked.
+TEST_F(LinkhealthTest, APortLostWhileCheckingLeavesTheWriteUnchecked) {
+  controller.tell = [&](const std::string& text) { health.transfernote(text); };
+  sr.goodconfig = true;
+  sr.uconfig[panelcontroller::kLockByte] = 1;
+  controller.kmax = 25;
+  controller.Writekeys();
+  ticks(28, true);
+  ASSERT_EQ(health.transfertext(), "Checking keys 2/4");
+  health.lost();
+  controller.portlost();
+  EXPECT_EQ(health.transfertext(), "Sent 26 keys, not checked: port lost");
+}
+
+TEST(KeyList, NamesAHandfulAndCountsTheRest) {
+  const std::pair<std::vector<int>, const char*> cases[] = {
+      {{}, ""},
+      {{3}, "3"},
+      {{3, 7}, "3 and 7"},
+      {{3, 7, 9}, "3, 7 and 9"},
+      {{0, 1, 2, 3, 4, 5}, "0, 1, 2, 3, 4 and 5"},
+      {{0, 1, 2, 3, 4, 5, 6, 7}, "0, 1, 2, 3, 4 and 3 more"},
+  };
+  for (const auto& [keys, text] : cases) EXPECT_EQ(keylist(keys), text);
 }
 
 // A port lost half way through a transfer ends it where it stood and says

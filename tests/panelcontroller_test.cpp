@@ -118,16 +118,18 @@ TEST_F(PanelControllerTest, KeyReadAsksForEveryBlockOfEightUpToKmax) {
   }
 }
 
-TEST_F(PanelControllerTest, KeyWriteSendsKeysZeroToKmaxThenPollingResumes) {
+// The keys written are read back with the key table's own reads.
+TEST_F(PanelControllerTest, KeyWriteSendsKeysZeroToKmaxReadsThemBackThenPollingResumes) {
   unlock();
-  for (int kmax : {23, 25, 36}) {
+  for (int kmax : {0, 23, 25, 36}) {
     SCOPED_TRACE(kmax);
     pc.kmax = kmax;
     pc.Writekeys();
     ASSERT_EQ(pc.tmode, 1);
     std::vector<std::string> want;
     for (int k = 0; k <= kmax; ++k) want.push_back(keywrite(k));
-    const auto sent = tick(kmax + 2);
+    for (int o = 0; o <= kmax; o += 8) want.push_back(keyread(o));
+    const auto sent = tick(static_cast<int>(want.size()) + 1);
     EXPECT_EQ(std::vector(sent.begin(), sent.end() - 1), want);
     EXPECT_TRUE(ispoll(sent.back())) << sent.back();
   }
@@ -139,6 +141,7 @@ TEST_F(PanelControllerTest, KeyWriteOnAPanelWithFewerKeysPassesOverTheMissingOne
   pc.kmax = 5;
   pc.Writekeys();
   EXPECT_EQ(tick(6), (std::vector<std::string>{keywrite(0), keywrite(1), keywrite(2)}));
+  EXPECT_EQ(tick(1), std::vector<std::string>{keyread(0)});
   EXPECT_EQ(pc.tmode, 0);
   EXPECT_TRUE(ispoll(tick(1).at(0)));
 }
@@ -204,7 +207,8 @@ TEST_F(PanelControllerTest, RevisionModeSendsOneRequestThenPolls) {
 }
 
 // Opening the preferences asks for the revisions; a key write running then
-// finishes first, while a transfer the user starts still replaces the running one.
+// finishes first, its read back included, while a transfer the user starts still replaces the
+// running one.
 TEST_F(PanelControllerTest, RevisionRequestWaitsForTheRunningTransfer) {
   unlock();
   pc.kmax = 25;
@@ -213,9 +217,10 @@ TEST_F(PanelControllerTest, RevisionRequestWaitsForTheRunningTransfer) {
   pc.Readrevisions();
   std::vector<std::string> want;
   for (int key = 3; key <= 25; ++key) want.push_back(keywrite(key));
+  for (int offset : {0, 8, 16, 24}) want.push_back(keyread(offset));
   want.push_back("00 B3 B3");
   want.push_back("01 B9 01 BB");
-  EXPECT_EQ(tick(25), want);
+  EXPECT_EQ(tick(29), want);
 
   pc.Readconfig();
   pc.Readrevisions();
@@ -230,7 +235,7 @@ TEST_F(PanelControllerTest, RevisionRequestWaitsForTheRunningTransfer) {
 }
 
 TEST_F(PanelControllerTest, UnknownModeSendsNothingAndReturnsToIdle) {
-  for (int mode : {8, -1, 1000}) {
+  for (int mode : {9, -1, 1000}) {
     SCOPED_TRACE(mode);
     pc.tmode = mode;
     pc.tindex = 3;
@@ -364,6 +369,110 @@ TEST_F(PanelControllerTest, LockAndUnlockWriteTheLockByteAndDecideWritekeys) {
   pc.Writekeys();
   EXPECT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(tick(1), std::vector<std::string>{keywrite(0)});
+}
+
+// The macro editor's key goes out at once and is read back on its own once
+// nothing else runs, unless the running write reads it back anyway; with no
+// port, or with unwritten keys the read would replace, it says why not.
+TEST_F(PanelControllerTest, TheEditorsKeyIsWrittenAtOnceThenReadBack) {
+  std::vector<std::string> told;
+  pc.tell = [&](const std::string& text) { told.push_back(text); };
+  pc.linkopen = [&] { return link.open; };
+  pc.kmax = 25;
+  std::vector<std::string> writeall;  // the rest of a write from key 3, and its check
+  for (int k = 3; k <= 25; ++k) writeall.push_back(keywrite(k));
+  for (int o : {0, 8, 16, 24}) writeall.push_back(keyread(o));
+  const auto plus = [](std::vector<std::string> v, const std::string& f) {
+    v.push_back(f);
+    return v;
+  };
+  struct row {
+    const char* name;
+    void (panelcontroller::*running)();  // ticked three times first; null: idle
+    int key;
+    bool port;
+    bool unwritten;
+    std::vector<std::string> now;    // sent by the editor's write itself
+    std::vector<std::string> after;  // sent by the ticks after it, to the first poll
+    std::vector<std::string> told;
+  };
+  const row rows[] = {
+      {"idle", nullptr, 5, true, false, {keywrite(5)}, {keyread(5)}, {}},
+      {"during a read",
+       &panelcontroller::Readkeys,
+       5,
+       true,
+       false,
+       {keywrite(5)},
+       {keyread(24), keyread(5)},
+       {}},
+      {"during a write that covers it",
+       &panelcontroller::Writekeys,
+       5,
+       true,
+       false,
+       {keywrite(5)},
+       writeall,
+       {}},
+      {"during a write past it",
+       &panelcontroller::Writekeys,
+       30,
+       true,
+       false,
+       {keywrite(30)},
+       plus(writeall, keyread(30)),
+       {}},
+      {"no port", nullptr, 5, false, false, {}, {}, {"Write key 5: no port"}},
+      {"unwritten keys",
+       nullptr,
+       5,
+       true,
+       true,
+       {keywrite(5)},
+       {},
+       {"Sent key 5, not checked: unwritten keys kept"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    unlock();
+    told.clear();
+    pc.keysunwritten = r.unwritten;
+    if (r.running) {
+      (pc.*r.running)();
+      tick(3);
+    }
+    link.open = r.port;
+    link.frames.clear();
+    pc.Writekey(r.key);
+    EXPECT_EQ(link.frames, r.now);
+    EXPECT_EQ(told, r.told);
+    EXPECT_EQ(pc.keysunwritten, r.unwritten || !r.port);
+    link.open = true;
+    std::vector<std::string> after;
+    for (int i = 0; i < 60; ++i) {
+      const auto sent = tick(1);
+      if (!sent.empty() && ispoll(sent[0])) break;
+      after.insert(after.end(), sent.begin(), sent.end());
+    }
+    EXPECT_EQ(after, r.after);
+  }
+}
+
+// Without a port the copy changes as asked, and nobody takes it for sent.
+TEST_F(PanelControllerTest, LockAndUnlockWithoutAPortSaySo) {
+  std::vector<std::string> told;
+  pc.tell = [&](const std::string& text) { told.push_back(text); };
+  link.open = false;
+  pc.lockmacros(true);
+  EXPECT_EQ(sr.uconfig[16], 0);
+  pc.lockmacros(false);
+  EXPECT_EQ(sr.uconfig[16], 1);
+  EXPECT_TRUE(sr.goodconfig);
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"Lock Key Macros: no port", "Unlock Key Macros: no port"}));
+  link.open = true;
+  pc.lockmacros(true);
+  EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(PanelControllerTest, LkeyNamesTheLastClickedKey) {

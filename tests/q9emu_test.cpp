@@ -231,6 +231,18 @@ TEST(Q9emuMemory, KeyTableAndUnitBlockWritesReadBack) {
   EXPECT_EQ(hexOf(Bytes(reply.begin(), reply.begin() + 5)), "1A B2 00 10 00");
 }
 
+// A stuck key keeps the code it had; its neighbours and the unit block at
+// the same address still take their writes.
+TEST(Q9emuMemory, StuckKeysKeepTheirCode) {
+  Line l(0, Faults{.stuckKeys = {5}});
+  l.send("03 B1 01 05 2A E4");
+  l.send("03 B1 01 06 2B E6");
+  l.send("03 B1 02 05 09 C4");
+  EXPECT_EQ(l.send("02 B2 01 00 B5"),
+            std::vector<std::string>{"1A B2 01 00 00 01 02 03 04 05 2B 07 0E"});
+  EXPECT_EQ(l.emu.block(0)[5], 9);
+}
+
 TEST(Q9emuMemory, ReadsPastABlockAndOfUnknownBlocksGiveZeros) {
   struct Case {
     std::string request, reply;
@@ -532,7 +544,8 @@ TEST(Q9sim, RefusesBadOptionsWithStatusTwo) {
   EXPECT_EQ(runTool("--help"), 0);
   for (const char* bad :
        {"--bogus", "--model", "--model 5", "--model x", "--noise 1.5", "--drop -0.1",
-        "--delay 12ms", "--disconnect-after -2", "--seed 1e3", "--seconds", "stray"}) {
+        "--delay 12ms", "--disconnect-after -2", "--seed 1e3", "--seconds", "stray",
+        "--stuck-keys 64", "--stuck-keys 3,,7", "--stuck-keys 3,"}) {
     EXPECT_EQ(runTool(bad), 2) << bad;
   }
 }

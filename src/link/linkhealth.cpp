@@ -81,6 +81,9 @@ std::string linkhealth::cutofftext() const {
     case transfer::readkeys:
       return "Read All Keys stopped at key " + std::to_string(run_.sent * kKeysPerReply) +
              ": port lost";
+    case transfer::checkkeys:
+    case transfer::checkkey:
+      return "Sent " + checkwhat() + ", not checked: port lost";
     default:
       return outof("Read configuration stopped at", run_.sent, run_.total) + ": port lost";
   }
@@ -88,6 +91,7 @@ std::string linkhealth::cutofftext() const {
 
 void linkhealth::transfernote(const std::string& text) {
   run_ = {};
+  if (note_ == text || note_.ends_with("; " + text)) return;
   note_ = note_.empty() ? text : note_ + "; " + text;
 }
 
@@ -109,6 +113,11 @@ void linkhealth::follow(outgoing& out, incoming& in) {
 }
 
 void linkhealth::sent(std::span<const uint8_t> bytes) {
+  // 03 B1 01 key code: what a check later compares the keyboard's reply with.
+  if (bytes.size() >= 5 && bytes[0] == 0x03 && bytes[1] == command::writememory &&
+      bytes[2] == kKeyTableBlock) {
+    check_.wrote(bytes[3], bytes[4]);
+  }
   if (!open_ || !expectsreply(bytes)) return;
   if (!waitingsince_) waitingsince_ = now_();
   if (!askedsince_ && bytes[1] != command::poll) askedsince_ = now_();
@@ -130,11 +139,11 @@ void linkhealth::ticked(const transferstate& now) {
   keysunwritten_ = now.keysunwritten;
   progress seen;
   if (now.what != transfer::none && now.what != transfer::revisions) {
-    seen = {.kind = now.what,
-            .sent = now.sent,
-            .total = now.total,
-            .kmax = now.keys - 1,
-            .endedat = std::nullopt};
+    seen.kind = now.what;
+    seen.sent = now.sent;
+    seen.total = now.total;
+    seen.kmax = now.keys - 1;
+    seen.first = now.first;
   }
   follow(seen);
 }
@@ -152,8 +161,15 @@ void linkhealth::follow(const progress& seen) {
     }
     return;
   }
-  if (!running || seen.kind != run_.kind || seen.sent < run_.sent) {
+  // The check that follows a write belongs to the write's run.
+  const bool afterwrite =
+      running && run_.kind == transfer::writekeys && seen.kind == transfer::checkkeys;
+  if (afterwrite || !running || seen.kind != run_.kind || seen.sent < run_.sent) {
+    const progress before = run_;
     run_ = seen;
+    run_.startedat = afterwrite ? before.startedat : now_();
+    run_.written = afterwrite ? before.total : seen.kmax + 1;
+    if (checking()) check_.begin(seen.first, seen.first + seen.kmax);
     note_.clear();
     return;
   }
@@ -172,12 +188,21 @@ void linkhealth::countreply(const framebuffer& f) {
     return;
   if (run_.endedat && settled()) return;
   const int block = f[2];
-  if (run_.kind == transfer::readkeys && block == kKeyTableBlock) {
+  if (checking() && block == kKeyTableBlock) {
+    ++run_.replies;
+    // Only the codes the frame carries: a short reply leaves the rest unchecked.
+    const int codes = std::clamp(framedatalength(f[0]) - 2, 0, kKeysPerReply);
+    check_.replied(f[3], std::span(f).subspan(4, static_cast<size_t>(codes)));
+  } else if (run_.kind == transfer::readkeys && block == kKeyTableBlock) {
     ++run_.replies;
     run_.keys += std::clamp(run_.kmax + 1 - f[3], 0, kKeysPerReply);
   } else if (run_.kind == transfer::readconfig && block <= kLastConfigBlock) {
     ++run_.replies;
   }
+}
+
+bool linkhealth::checking() const {
+  return run_.kind == transfer::checkkeys || run_.kind == transfer::checkkey;
 }
 
 bool linkhealth::settled() const {
@@ -226,6 +251,9 @@ std::string linkhealth::resulttext() const {
       return "Read " + std::to_string(run_.keys) + " keys";
     case transfer::writekeys:
       return "Wrote " + std::to_string(run_.total) + " keys";
+    case transfer::checkkeys:
+    case transfer::checkkey:
+      return checkresult();
     case transfer::readconfig:
       if (run_.replies == 0) return "Read configuration: no answer";
       if (run_.replies >= run_.total) return "Read configuration";
@@ -233,6 +261,18 @@ std::string linkhealth::resulttext() const {
     default:
       return {};
   }
+}
+
+std::string linkhealth::checkwhat() const {
+  if (run_.kind == transfer::checkkey) return "key " + std::to_string(run_.first);
+  return std::to_string(run_.written) + (run_.written == 1 ? " key" : " keys");
+}
+
+// Whether the keyboard said anything since the write began tells a silent
+// keyboard from one that only left the reads unanswered.
+std::string linkhealth::checkresult() const {
+  const bool answered = lastgood_ && run_.startedat && *lastgood_ >= *run_.startedat;
+  return checktext(checkwhat(), check_.result(), answered);
 }
 
 // A transfer on a closed link sends nothing, so only a note is shown then.
@@ -245,6 +285,10 @@ std::string linkhealth::transfertext() const {
       return outof("Reading keys", run_.sent, run_.total);
     case transfer::writekeys:
       return outof("Writing keys", run_.sent, run_.total);
+    case transfer::checkkeys:
+      return outof("Checking keys", run_.sent, run_.total);
+    case transfer::checkkey:
+      return "Checking key " + std::to_string(run_.first);
     default:
       return outof("Reading configuration", run_.sent, run_.total);
   }

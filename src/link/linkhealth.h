@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "link/keycheck.h"
 #include "link/roads.h"
 #include "link/transfer.h"
 #include "platform/serialservice.h"
@@ -50,11 +51,14 @@ class linkhealth {
   void follow(outgoing& out, incoming& in);
   // The line refuses what is written (true) or takes it again (false).
   void blocked(bool on);
-  // The panel's transfer after each timer tick.
+  // The panel's transfer after each timer tick. A write's check follows the
+  // write in the same run: the result compares what was sent with what the
+  // keyboard reports back.
   void ticked(const transferstate& now);
   // What became of a transfer that never ran or was cut short ("Write All
   // Keys: no port"); shown in the transfer's place until the next one runs.
-  // A note that follows another one in the meantime is added to it.
+  // A note that follows another one in the meantime is added to it, unless
+  // it says the same again.
   void transfernote(const std::string& text);
   // What the firmware download needs to say, if anything.
   void firmwarenote(std::string text) { firmware_ = std::move(text); }
@@ -86,14 +90,20 @@ class linkhealth {
     int keys = 0;
     int32_t kmax = 0;
     std::optional<int64_t> endedat;
+    int first = 0;    // the first key a check covers
+    int written = 0;  // keys the write before a check sent
+    std::optional<int64_t> startedat;
   };
 
   void follow(const progress& seen);
   void ended();
   std::string cutofftext() const;
   void countreply(const framebuffer& f);
+  bool checking() const;
   bool settled() const;
   std::string resulttext() const;
+  std::string checkresult() const;
+  std::string checkwhat() const;
 
   clock now_;
   bool open_ = false;
@@ -109,6 +119,7 @@ class linkhealth {
   std::string refusal_;
   std::optional<int64_t> blockedsince_;
   progress run_;
+  keycheck check_;
   fanout<sentframe>::subscription sent_;
   fanout<arrival>::subscription arrived_;
   std::string note_;

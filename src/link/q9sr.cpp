@@ -43,12 +43,12 @@ void q9sr::rdeeprom(int block, int offset) {
   rqconfig(block, offset);
 }
 
-void q9sr::Wrteeprom(int bank, int address, int value) {
-  sendnow(buildframe(command::writememory, {low8(bank), low8(address), low8(value)}));
+bool q9sr::Wrteeprom(int bank, int address, int value) {
+  return q9write(buildframe(command::writememory, {low8(bank), low8(address), low8(value)}));
 }
 
-void q9sr::wrteemu(int bank, int address, int value) {
-  sendnow(buildframe(command::writeconfig, {low8(bank), low8(address), low8(value)}));
+bool q9sr::wrteemu(int bank, int address, int value) {
+  return q9write(buildframe(command::writeconfig, {low8(bank), low8(address), low8(value)}));
 }
 
 void q9sr::rqversion() {

@@ -33,8 +33,9 @@ class q9sr {
   // Requests sent at once. Arguments wider than a byte lose their upper bits.
   void rqconfig(int block, int offset);
   void rdeeprom(int block, int offset);
-  void Wrteeprom(int bank, int address, int value);
-  void wrteemu(int bank, int address, int value);
+  // The writes say whether a port took them.
+  bool Wrteeprom(int bank, int address, int value);
+  bool wrteemu(int bank, int address, int value);
   void rqversion();
   void q9restart();
   void q9reset();

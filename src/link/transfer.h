@@ -6,15 +6,18 @@
 namespace kx90 {
 
 struct transferstate {
-  enum class kind { none, writekeys, readkeys, readconfig, revisions };
+  // checkkeys reads back what a key table write has just sent; checkkey does
+  // the same for the one key the macro editor wrote.
+  enum class kind { none, writekeys, readkeys, readconfig, revisions, checkkeys, checkkey };
   kind what = kind::none;
   int sent = 0;   // requests sent so far
   int total = 0;  // requests of the whole transfer
-  int keys = 0;   // keys the transfer covers (key reads and writes)
+  int keys = 0;   // keys the transfer covers (key reads, writes and checks)
   // The preferences' "Test" box: idle ticks send no polls.
   bool pollsoff = false;
   // The panel shows keys from a key file that the keyboard does not hold.
   bool keysunwritten = false;
+  int first = 0;  // the first key a check covers
 
   bool operator==(const transferstate&) const = default;
 };

@@ -51,6 +51,10 @@ int truncated(double v) {
 
 }  // namespace
 
+void macrokowner::writekey(macrok& key) {
+  key.write2kx90();
+}
+
 macrok::macrok(q9sr& sr, config& settings, std::string name, int index, QWidget* parent)
     : QWidget(parent),
       Name(std::move(name)),
@@ -220,7 +224,7 @@ bool macrok::Event_MouseDown(bool contextual) {
     if (!owner_) return false;
     if (const std::optional<int32_t> chosen = owner_->openeditor(*this)) {
       settag(*chosen);
-      write2kx90();
+      owner_->writekey(*this);
     }
     return false;
   }

@@ -33,6 +33,8 @@ class macrokowner {
   virtual bool Macrolocked() = 0;
   // Runs the macro editor modally on key.tag; the chosen code, or nothing when cancelled.
   virtual std::optional<int32_t> openeditor(macrok& key) = 0;
+  // Sends the code the editor gave the key; by default the key writes it itself.
+  virtual void writekey(macrok& key);
 };
 
 class macrok : public QWidget {

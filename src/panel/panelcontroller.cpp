@@ -16,6 +16,9 @@ constexpr int kLockBank = 2;
 void panelcontroller::start(int32_t mode) {
   tindex = 0;
   tmode = mode;
+  // Any transfer but the revision request reads or writes the keys the
+  // waiting check was for.
+  if (mode != kRevisions) checkdue_.reset();
 }
 
 void panelcontroller::finish(int32_t next) {
@@ -27,9 +30,32 @@ void panelcontroller::finish(int32_t next) {
   }
 }
 
+// Each read covers eight keys from its start; a single key's read starts
+// at that key, so it is the reply's first.
+void panelcontroller::startcheck(int first, int last, bool one) {
+  checkfirst_ = first;
+  checklast_ = last;
+  checkone_ = one;
+  tindex = first;
+  tmode = kCheckKeys;
+}
+
+void panelcontroller::checktick() {
+  sr_.rdeeprom(kKeyTableBlock, tindex);
+  tindex += kKeysPerRead;
+  if (tindex > checklast_) finish(kIdle);
+}
+
 void panelcontroller::Timer1_Action() {
   switch (tmode) {
     case kIdle:
+      // A key's check starts on a tick of its own, so that it is seen
+      // running before its only read ends it.
+      if (checkdue_) {
+        startcheck(*checkdue_, *checkdue_, true);
+        checkdue_.reset();
+        break;
+      }
       sr_.buildrq(testf && testf());
       break;
     case kWriteKeys:
@@ -38,8 +64,11 @@ void panelcontroller::Timer1_Action() {
       if (tindex >= 0 && tindex < host_.macrokeycount()) host_.write2kx90(tindex);
       if (++tindex > kmax) {
         keysunwritten = false;
-        finish(kIdle);
+        startcheck(0, kmax, false);
       }
+      break;
+    case kCheckKeys:
+      checktick();
       break;
     case kReadKeys:
       sr_.rdeeprom(kKeyTableBlock, tindex);
@@ -89,6 +118,14 @@ transferstate panelcontroller::transfer() const {
   } else if (tmode >= kConfigBlock0 && tmode <= kConfigBlock3) {
     const int sent = (tmode - kConfigBlock0) * kReadsPerBlock + tindex;
     t = {kind::readconfig, sent, 4 * kReadsPerBlock, 0, t.pollsoff};
+  } else if (tmode == kCheckKeys) {
+    t = {checkone_ ? kind::checkkey : kind::checkkeys,
+         (tindex - checkfirst_) / kKeysPerRead,
+         (checklast_ - checkfirst_) / kKeysPerRead + 1,
+         checklast_ - checkfirst_ + 1,
+         t.pollsoff,
+         false,
+         checkfirst_};
   } else if (tmode == kRevisions) {
     t = {kind::revisions, 0, 1, 0, t.pollsoff};
   }
@@ -119,10 +156,31 @@ void panelcontroller::Readkeysonconnect() {
 }
 
 void panelcontroller::portlost() {
-  if (tmode == kWriteKeys || tmode == kReadKeys ||
-      (tmode >= kConfigBlock0 && tmode <= kConfigBlock3)) {
+  checkdue_.reset();
+  if (tmode == kWriteKeys || readingkeys() || (tmode >= kConfigBlock0 && tmode <= kConfigBlock3)) {
     finish(kIdle);
   }
+}
+
+void panelcontroller::Writekey(int key) {
+  if (refusewithoutport("Write key " + std::to_string(key))) {
+    keysunwritten = true;
+    return;
+  }
+  host_.write2kx90(key);
+  // A read back covers the seven keys after this one too; keys loaded from
+  // a file and not yet written must not be replaced by the keyboard's.
+  if (keysunwritten) {
+    if (tell) tell("Sent key " + std::to_string(key) + ", not checked: unwritten keys kept");
+    return;
+  }
+  if (!checkcovers(key)) checkdue_ = key;
+}
+
+// Whether the running write or check reads the key back after this.
+bool panelcontroller::checkcovers(int key) const {
+  if (tmode == kWriteKeys) return key >= 0 && key <= kmax;
+  return tmode == kCheckKeys && key >= tindex && key <= checklast_;
 }
 
 void panelcontroller::Readconfig() {
@@ -217,7 +275,9 @@ bool panelcontroller::Macrolocked() {
 void panelcontroller::lockmacros(bool lock) {
   const uint8_t value = lock ? 0 : 1;
   sr_.uconfig[kLockByte] = value;
-  sr_.Wrteeprom(kLockBank, kLockByte, value);
+  if (!sr_.Wrteeprom(kLockBank, kLockByte, value) && tell) {
+    tell(lock ? "Lock Key Macros: no port" : "Unlock Key Macros: no port");
+  }
   sr_.goodconfig = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "link/q9sr.h"
@@ -40,6 +41,8 @@ class panelcontroller {
   static constexpr int32_t kConfigBlock0 = 3;
   static constexpr int32_t kConfigBlock3 = 6;
   static constexpr int32_t kRevisions = 7;
+  // Reads back keys just written, so the user learns what the keyboard holds.
+  static constexpr int32_t kCheckKeys = 8;
 
   // The macro-lock byte in configuration block 0.
   static constexpr int kLockByte = 16;
@@ -57,6 +60,14 @@ class panelcontroller {
   void Readkeys();
   void Writekeys();
   void Readconfig();
+  // The one key the macro editor gave a code: written at once, then read
+  // back once no other transfer runs, unless the running write's check
+  // covers it. With no port the panel keeps the code as an unwritten key,
+  // and says so.
+  void Writekey(int key);
+  // A key read is under way, a check included: its replies replace the
+  // panel's keys as they come.
+  bool readingkeys() const { return tmode == kReadKeys || tmode == kCheckKeys; }
   // The read that follows a port's opening; it leaves alone a key table
   // that was loaded and not yet written, which the keyboard does not hold.
   void Readkeysonconnect();
@@ -78,6 +89,8 @@ class panelcontroller {
 
   // True, after telling the user why, when the key table may not be written.
   bool Macrolocked();
+  // With no port the copy still changes as asked, and the user is told
+  // that the keyboard was not.
   void lockmacros(bool lock);
 
   // The graphic displays' time-code cell: "ab:cd:ef:gh" from "abcdefgh",
@@ -107,8 +120,17 @@ class panelcontroller {
   void finish(int32_t next);
   void showline(int cell, const std::string& text);
   bool refusewithoutport(const std::string& what);
+  void startcheck(int first, int last, bool one);
+  void checktick();
+  bool checkcovers(int key) const;
 
   bool revisionsdue_ = false;
+  // The key the macro editor wrote, to be read back on the next idle tick.
+  std::optional<int> checkdue_;
+  // Keys the running check reads back, first to last.
+  int checkfirst_ = 0;
+  int checklast_ = -1;
+  bool checkone_ = false;  // the macro editor's key rather than the whole table
   q9sr& sr_;
   panelhost& host_;
   messageboxes& boxes_;

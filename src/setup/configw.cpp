@@ -190,8 +190,11 @@ uint8_t Configw::getvalue(uint8_t offset) const {
   return setupvalues::readvalue(sr_, sumode, offset);
 }
 
+// The copy takes the change either way; the keyboard only with a port.
 void Configw::setvalue(uint8_t offset, uint8_t value) {
-  setupvalues::storevalue(sr_, sumode, offset, value, updmenu);
+  if (!setupvalues::storevalue(sr_, sumode, offset, value, updmenu) && tell) {
+    tell("Setup Menu: no port");
+  }
 }
 
 std::string Configw::geterrorcaption(int32_t number) {

@@ -10,12 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "widgets/cbkey.h"
 #include "setup/cbmenu.h"
 #include "setup/setupvalues.h"
+#include "widgets/cbkey.h"
 
 namespace kx90 {
 
@@ -46,6 +47,8 @@ class Configw : public QDialog {
   std::vector<std::string> tcarray;
   // Where load looks for the definitions file: the program's own folder.
   std::filesystem::path programfolder;
+  // Where a change that no port took is told.
+  std::function<void(const std::string&)> tell;
 
   void load();
   void init();

@@ -35,25 +35,21 @@ uint8_t readvalue(const q9sr& sr, int32_t sumode, uint8_t offset) {
   }
 }
 
-void storevalue(q9sr& sr, int32_t sumode, uint8_t offset, uint8_t value, bool fillingmenus) {
+bool storevalue(q9sr& sr, int32_t sumode, uint8_t offset, uint8_t value, bool fillingmenus) {
   switch (sumode) {
     case kUnit:
     case kTcGen:
       sr.uconfig.at(offset) = value;
-      if (!fillingmenus) sr.Wrteeprom(2, offset, value);
-      return;
+      return fillingmenus || sr.Wrteeprom(2, offset, value);
     case kSerialA:
       sr.aconfig.at(offset) = value;
-      sr.wrteemu(1, offset, value);
-      return;
+      return sr.wrteemu(1, offset, value);
     case kSerialB:
       sr.bconfig.at(offset) = value;
-      sr.wrteemu(2, offset, value);
-      return;
+      return sr.wrteemu(2, offset, value);
     case kUsb:
       sr.uconfig.at(offset) = value;
-      sr.wrteemu(3, offset, value);
-      return;
+      return sr.wrteemu(3, offset, value);
     default:
       unknowncategory(sumode);
   }

@@ -28,8 +28,8 @@ uint8_t readvalue(const q9sr& sr, int32_t sumode, uint8_t offset);
 // the menus are being filled (fillingmenus); "Serial A" into aconfig, "Serial
 // B" into bconfig and "USB" into uconfig with a configuration write to bank
 // 1, 2 or 3. An offset above 64 throws std::out_of_range before anything is
-// stored or sent.
-void storevalue(q9sr& sr, int32_t sumode, uint8_t offset, uint8_t value, bool fillingmenus);
+// stored or sent. False when the change was to be sent and no port took it.
+bool storevalue(q9sr& sr, int32_t sumode, uint8_t offset, uint8_t value, bool fillingmenus);
 
 // The scroll bar's maximum for a list whose last index is lastindex (-1 when
 // empty): the five menus then show its last five lines.

@@ -126,6 +126,7 @@ void app::wirecontroller() {
   panelcontroller& c = main_->controller();
   c.linkopen = [this] { return q9serial1_.serialopen; };
   c.tell = [this](const std::string& text) { health_.transfernote(text); };
+  configw_->tell = c.tell;
   c.testf = [this] { return prefw_ && prefw_->testf(); };
   c.setupvisible = [this] { return configw_->fvisible; };
   c.Menuwrite = [this] { configw_->Menuwrite(); };
@@ -228,10 +229,11 @@ bool app::FileLoad_Action() {
     void Setkeyboard(int32_t model) override { a.prefw_->Setkeyboard(model); }
   } sink(*this);
   keyfile::load(*file, sink);
-  // A key read under way (a new model's layout starts one) replaces the
-  // loaded codes as its replies come; otherwise the keyboard lacks them.
+  // A key read under way (a new model's layout starts one, a write reads
+  // its keys back) replaces the loaded codes as its replies come; otherwise
+  // the keyboard lacks them.
   panelcontroller& c = main_->controller();
-  if (sink.keys && c.tmode != panelcontroller::kReadKeys) c.keysunwritten = true;
+  if (sink.keys && !c.readingkeys()) c.keysunwritten = true;
   return true;
 }
 

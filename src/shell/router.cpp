@@ -61,4 +61,10 @@ std::optional<int32_t> keyactions::openeditor(macrok& key) {
   return editor_.keytag;
 }
 
+// Only the macro keys are the key table the controller writes and reads back.
+void keyactions::writekey(macrok& key) {
+  if (key.Name == "numbk") return macrokowner::writekey(key);
+  panel_.controller().Writekey(key.Index);
+}
+
 }  // namespace kx90

@@ -43,6 +43,8 @@ class keyactions : public macrokowner {
   void action(macrok& key) override;
   bool Macrolocked() override;
   std::optional<int32_t> openeditor(macrok& key) override;
+  // Through the panel's controller, which reads the key back.
+  void writekey(macrok& key) override;
 
  private:
   main& panel_;

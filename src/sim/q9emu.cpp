@@ -160,7 +160,8 @@ void q9emu::handle(const Frame& f, uint64_t nowMs) {
       if (f.n == 2) readMemory(d[0], d[1], nowMs);
       break;
     case kWrite:
-      if (f.n == 3 && (d[0] == 1 || d[0] == 2)) writeMemory(area(d[0] == 1 ? 1 : 0), d[1], d[2]);
+      if (f.n != 3 || (d[0] == 1 && stuck(d[1]))) break;
+      if (d[0] == 1 || d[0] == 2) writeMemory(area(d[0] == 1 ? 1 : 0), d[1], d[2]);
       break;
     case kConfigWrite:
       if (f.n == 3 && d[0] >= 1 && d[0] <= 3) writeMemory(area(d[0] + 1), d[1], d[2]);
@@ -248,6 +249,11 @@ void q9emu::readMemory(uint8_t blk, uint8_t offset, uint64_t nowMs) {
     if (offset + i < src.size()) data[2 + i] = src[offset + i];
   }
   reply(kReplyClass, kRead, data, nowMs);
+}
+
+bool q9emu::stuck(int key) const {
+  const auto& keys = faults_.stuckKeys;
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 void q9emu::writeMemory(std::span<uint8_t> dest, uint8_t address, uint8_t value) {

@@ -30,6 +30,9 @@ struct Faults {
   // says nothing new; -1 never. Replies already on the way are still delivered.
   int disconnectAfter = -1;
   uint32_t seed = 1;
+  // Key table entries that writes do not change, as on a keyboard whose
+  // memory fails there: reading them back shows the code they held before.
+  std::vector<int> stuckKeys{};
 };
 
 // One emulated keyboard. Time is whatever millisecond count the caller
@@ -46,7 +49,7 @@ struct Faults {
 //                   named on the display. s = 01 release: nothing visible.
 //   02 B2 blk off   reply 1A B2 blk off v0..v7; bytes past a block's end and
 //                   blocks that do not exist read as 00.
-//   03 B1 bank a v  bank 1: key table, bank 2: block 0.
+//   03 B1 bank a v  bank 1: key table (but not its stuck keys), bank 2: block 0.
 //   03 BC bank a v  bank 1: block 2, bank 2: block 3, bank 3: block 4 (the USB
 //                   settings, which the program stores but never reads back).
 //                   Other banks and addresses past the end change nothing.
@@ -141,6 +144,7 @@ class q9emu {
   void key(uint8_t k, uint8_t state);
   void readMemory(uint8_t blk, uint8_t offset, uint64_t nowMs);
   void writeMemory(std::span<uint8_t> area, uint8_t address, uint8_t value);
+  bool stuck(int key) const;
   void firmwareFrame(const Frame& f, uint64_t nowMs);
   void powerUp(bool discardPartial);
   void refreshTimecode(uint64_t nowMs);

@@ -42,11 +42,12 @@ struct appfixture : ::testing::Test {
   std::unique_ptr<app> program;
   std::string linkpath;
   bool realboxes = false;  // the program's own QMessageBox boxes instead of recording ones
+  sim::Faults faults;      // how the emulated keyboard misbehaves
 
   // Starts the program on the emulated keyboard of the given model, with
   // extra settings lines (key, value, key, value...) in its settings file.
   void start(int model, const std::vector<std::string>& settings = {}) {
-    keyboard = std::make_unique<ptykeyboard>(model);
+    keyboard = std::make_unique<ptykeyboard>(model, faults);
     ASSERT_FALSE(keyboard->path.empty());
     launch(model, keyboard->path, settings);
   }
@@ -54,7 +55,7 @@ struct appfixture : ::testing::Test {
   // As start, but the program knows the keyboard by a link in the test's
   // folder, which a new terminal can take over as a replugged adapter does.
   void startlinked(int model) {
-    keyboard = std::make_unique<ptykeyboard>(model);
+    keyboard = std::make_unique<ptykeyboard>(model, faults);
     ASSERT_FALSE(keyboard->path.empty());
     linkpath = (folder.path() / "ttyKX0").string();
     relink();

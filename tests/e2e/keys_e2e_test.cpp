@@ -150,6 +150,71 @@ TEST_F(KeysE2e, ReconnectingKeepsLoadedKeysAndSaysWhatWasCutOff) {
   EXPECT_TRUE(boxes.texts.empty());
 }
 
+// Write All Keys reads the table back: the status says whether the keyboard
+// holds what was sent, and the panel then shows what it holds.
+TEST_F(KeysE2e, WriteAllKeysIsReadBackAndComparedWithWhatWasSent) {
+  struct row {
+    std::vector<int> stuck;
+    std::string result;
+  };
+  const row rows[] = {
+      {{}, "Answering  |  Wrote 26 keys, checked"},
+      {{3, 7}, "Answering  |  Wrote 26 keys: keys 3 and 7 differ"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.result);
+    faults.stuckKeys = r.stuck;
+    start(0);
+    ASSERT_TRUE(settled());
+    auto& panel = program->mainwindow();
+    for (int k = 0; k < 26; ++k) panel.macrokey(k)->settag(100 + k);
+    menu("Unlock Key Macros");
+    menu("Write All Keys");
+    auto line = [&] { return program->watch().line().text().toStdString(); };
+    EXPECT_TRUE(waitfor([&] { return line().ends_with(r.result); }, 4000)) << line();
+    EXPECT_EQ(tablewrites(), 26);
+    for (int k = 0; k < 26; ++k) {
+      const bool stuck = std::count(r.stuck.begin(), r.stuck.end(), k) > 0;
+      EXPECT_EQ(panel.macrokey(k)->tag, stuck ? k : 100 + k) << k;
+      EXPECT_EQ(keyboard->keyboard.keytable()[k], stuck ? k : 100 + k) << k;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    program.reset();
+  }
+}
+
+// A keyboard silent from the start, going silent half way, or unplugged
+// while the table is read back: nothing is claimed as written.
+TEST_F(KeysE2e, AWriteTheKeyboardDidNotAnswerIsOnlySent) {
+  struct row {
+    const char* name;
+    int after;  // key writes heard before the keyboard goes
+    bool unplug;
+    std::string result;
+  };
+  const row rows[] = {
+      {"silent", 0, false, "No answer  |  Sent 26 keys \u2014 keyboard not answering"},
+      {"paused half way", 13, false, "Sent 26 keys \u2014 keyboard not answering"},
+      {"gone while checking", 26, true, "Port lost  |  Sent 26 keys, not checked: port lost"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    start(0);
+    ASSERT_TRUE(settled());
+    menu("Unlock Key Macros");
+    if (r.after == 0) keyboard->pause();
+    menu("Write All Keys");
+    if (r.after > 0) {
+      ASSERT_TRUE(waitfor([&] { return tablewrites() >= r.after; }, 3000));
+      r.unplug ? keyboard->hangup() : keyboard->pause();
+    }
+    auto line = [&] { return program->watch().line().text().toStdString(); };
+    EXPECT_TRUE(waitfor([&] { return line().ends_with(r.result); }, 4000)) << line();
+    EXPECT_EQ(line().find("Wrote"), std::string::npos) << line();
+    program.reset();
+  }
+}
+
 // Without a port, a key write or read is not started and the status says so.
 TEST_F(KeysE2e, AWriteWithoutAPortSaysSo) {
   startlinked(0);
@@ -163,6 +228,19 @@ TEST_F(KeysE2e, AWriteWithoutAPortSaysSo) {
       waitfor([&] { return line().find("Write All Keys: no port") != std::string::npos; }, 1000))
       << line();
   EXPECT_EQ(program->mainwindow().controller().tmode, panelcontroller::kIdle);
+  // Nor is anything else sent taken for sent.
+  menu("Read All Keys");
+  menu("Lock Key Macros");
+  menu("Unlock Key Macros");
+  menu("Unlock Key Macros");
+  EXPECT_TRUE(waitfor(
+      [&] {
+        return line().ends_with(
+            "Write All Keys: no port; Read All Keys: no port; Lock Key Macros: no port; "
+            "Unlock Key Macros: no port");
+      },
+      1000))
+      << line();
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ using testing::framesof;
 using testing::waitfor;
 
 struct MacroE2e : testing::appfixture {
+  std::string line() { return program->watch().line().text().toStdString(); }
+
   // Right-clicks the key and, in the open editor, picks the row of code
   // (or none) and presses OK, or Cancel when ok is false.
   void choose(macrok& key, int code, bool ok) {
@@ -60,6 +62,7 @@ TEST_F(MacroE2e, AMacroChosenInTheEditorReachesTheKeyboardsKeyTable) {
   EXPECT_EQ(key.caption, editor.getcaption(202));
   EXPECT_TRUE(waitfor([&] { return keyboard->keyboard.block(1)[3] == 202; }));
   EXPECT_EQ(keywrites(3), 1u);
+  EXPECT_TRUE(waitfor([&] { return line().ends_with("Wrote key 3, checked"); }, 2000)) << line();
 
   // Cancel leaves the key and the keyboard alone.
   choose(key, 201, false);
@@ -67,6 +70,37 @@ TEST_F(MacroE2e, AMacroChosenInTheEditorReachesTheKeyboardsKeyTable) {
   testing::spin(200);
   EXPECT_EQ(keyboard->keyboard.block(1)[3], 202);
   EXPECT_EQ(keywrites(3), 1u);
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The key is read back after the editor's write: a keyboard that kept its
+// old code shows it on the panel and says so; one that is silent, or no port
+// at all, is never taken for having the new code.
+TEST_F(MacroE2e, TheEditorsKeyIsReadBackAndWhatTheKeyboardHoldsShown) {
+  faults.stuckKeys = {3};
+  startlinked(0);
+  ASSERT_TRUE(settled());
+  program->macroeditor().Add2class("202\tE2E two\tSecond test macro\tBlue\t66", 0);
+  program->macroeditor().Setgroup();
+  macrok& key = *program->mainwindow().macrokey(3);
+  choose(key, 202, true);
+  EXPECT_TRUE(waitfor([&] { return line().ends_with("Wrote key 3: key 3 differs"); }, 2000))
+      << line();
+  EXPECT_EQ(key.tag, 3);
+  EXPECT_EQ(program->settings().getint(key.settingsname()), 3);
+
+  keyboard->pause();
+  choose(*program->mainwindow().macrokey(4), 202, true);
+  EXPECT_TRUE(
+      waitfor([&] { return line().ends_with("Sent key 4 \u2014 keyboard not answering"); }, 2000))
+      << line();
+
+  keyboard->hangup();
+  ASSERT_TRUE(waitfor([&] { return line().find("Port lost") != std::string::npos; }, 3000));
+  choose(*program->mainwindow().macrokey(5), 202, true);
+  EXPECT_TRUE(waitfor([&] { return line().find("Write key 5: no port") != std::string::npos; }, 1000)) << line();
+  EXPECT_EQ(program->mainwindow().macrokey(5)->tag, 202);
+  EXPECT_TRUE(program->mainwindow().controller().keysunwritten);
   EXPECT_TRUE(boxes.texts.empty());
 }
 

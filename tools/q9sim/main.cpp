@@ -117,6 +117,15 @@ const std::vector<OptionDef>& optionTable() {
        [](Options& o, auto& n, auto v) {
          o.faults.disconnectAfter = int(whole(n, v, 0, 2147483647));
        }},
+      {"--stuck-keys", "LIST",
+       "key numbers 0-63, comma-separated, whose codes the key table keeps whatever is written",
+       [](Options& o, auto& n, auto v) {
+         for (size_t at = 0; at <= v.size();) {
+           const size_t comma = std::min(v.find(',', at), v.size());
+           o.faults.stuckKeys.push_back(int(whole(n, v.substr(at, comma - at), 0, 63)));
+           at = comma + 1;
+         }
+       }},
       {"--seed", "S", "seed 0-4294967295 of the fault choices; default 1",
        [](Options& o, auto& n, auto v) { o.faults.seed = uint32_t(whole(n, v, 0, 4294967295)); }},
       {"--firmware-out", "FILE", "write each completed firmware image to FILE",
