@@ -9,6 +9,7 @@
 #include <string>
 
 #include "keys/macrolookup.h"
+#include "widgets/focusframe.h"
 
 namespace kx90 {
 
@@ -96,6 +97,8 @@ class macrok : public QWidget {
 
   // The caption font as drawn, so that callers can measure with the same metrics.
   QFont captionfont() const;
+  // Whether the key shows that it has the keyboard's focus.
+  bool focusframeshown() const { return frame_->shown(); }
   // Where the tag is kept in the settings: mname followed by Index.
   std::string settingsname() const { return mname + std::to_string(Index); }
 
@@ -103,6 +106,10 @@ class macrok : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -110,6 +117,7 @@ class macrok : public QWidget {
   void repaintkey() { update(); }
   void holdrelease();
   void releaseheld();
+  void contextual();
 
   q9sr& sr_;
   config& settings_;
@@ -117,6 +125,9 @@ class macrok : public QWidget {
   macrokowner* owner_ = nullptr;
   bool releasedue_ = false;
   bool dimmed_ = false;
+  // The keyboard key holding this key down, 0 when none.
+  int heldby_ = 0;
+  focusframe* frame_;
 };
 
 }  // namespace kx90
