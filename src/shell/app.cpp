@@ -9,6 +9,7 @@
 #include "keys/kxdialogs.h"
 #include "platform/clock.h"
 #include "platform/eventguard.h"
+#include "shell/menukeys.h"
 
 namespace kx90 {
 
@@ -143,13 +144,18 @@ void app::ViewPrefw_Action() {
     prefw_->hide();
     return;
   }
-  prefw_->show();
+  bringforward(*prefw_);
   main_->controller().Readrevisions();
 }
 
 void app::ViewSetupMenu_Action() {
   configw_->Togvisible();
+  if (configw_->fvisible) bringforward(*configw_);
   main_->controller().Readconfig();
+}
+
+void app::ViewQ9View_Action() {
+  bringforward(*q9view_);
 }
 
 bool app::FileSaveAs_Action() {
@@ -200,11 +206,13 @@ void app::buildmenus(QMenuBar& bar) {
   edit->addAction("Select &All", QKeySequence("Ctrl+A"), guarded([] { editfocused("selectAll"); }));
 
   QMenu* view = bar.addMenu("View");
+  accessletter(bar, *view, Qt::Key_V);
   view->addAction("Preferences", guarded([this] { ViewPrefw_Action(); }));
   view->addAction("Setup Menu", guarded([this] { ViewSetupMenu_Action(); }));
   view->addAction("Q9 View", guarded([this] { ViewQ9View_Action(); }));
 
   QMenu* keys = bar.addMenu("Read/Write Keys");
+  accessletter(bar, *keys, Qt::Key_R);
   keys->addAction("Unlock Key Macros", guarded([this] { main_->controller().lockmacros(false); }));
   keys->addAction("Write All Keys", guarded([this] { main_->controller().Writekeys(); }));
   keys->addAction("Read All Keys", guarded([this] { main_->Readkeys(); }));

@@ -1,6 +1,7 @@
 // The caption key: off-screen drawing, the colour rule, the height rule and the press.
 #include "widgets/cbkey.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,9 +11,14 @@
 #include "platform/eventguard.h"
 #include "settings/config.h"
 #include "text/asciitext.h"
+#include "widgets/keyboard.h"
 
 namespace kx90 {
-cbkey::cbkey(QWidget* parent, int index) : QWidget(parent), Index(index) {}
+cbkey::cbkey(QWidget* parent, int index)
+    : QWidget(parent), Index(index), frame_(new focusframe(*this)) {
+  // Reached by Tab and the arrows; a click leaves the focus where it was.
+  setFocusPolicy(Qt::TabFocus);
+}
 
 void cbkey::windowdefaults() {
   litcolor = 0x80FF80;
@@ -81,6 +87,22 @@ void cbkey::paintEvent(QPaintEvent*) {
   if (surface_.deviceIndependentSize() != QSizeF(size())) surface_ = compose();
   QPainter p(this);
   p.drawImage(0, 0, surface_);
+  frame_->paint(p, rect());
+}
+
+// Space or Enter is a press; a held key's repeats are not.
+void cbkey::keyPressEvent(QKeyEvent* event) {
+  if (!ispresskey(*event)) return QWidget::keyPressEvent(event);
+  if (!event->isAutoRepeat()) eventguard([&] { Event_MouseDown(width() / 2, height() / 2); });
+}
+
+// The focused key takes its own keys before any shortcut of its window.
+bool cbkey::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && ispresskey(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void cbkey::resizeEvent(QResizeEvent*) {

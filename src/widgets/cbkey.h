@@ -10,6 +10,7 @@
 #include <string>
 
 #include "widgets/drawing.h"
+#include "widgets/focusframe.h"
 
 namespace kx90 {
 
@@ -64,16 +65,20 @@ class cbkey : public QWidget {
   QFont captionfont() const;
   // The last composed image, as copied to the control (W x H at a pixel ratio of 1).
   const QImage& surface() const { return surface_; }
+  bool focusframeshown() const { return frame_->shown(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QImage compose() const;
 
   QImage surface_;
+  focusframe* frame_;
 };
 
 }  // namespace kx90
