@@ -564,14 +564,17 @@ TEST_F(MacrokTest, SpaceOrEnterHeldIsOnePressAndOneRelease) {
     const char* name;
     int key;
     bool fled;
+    bool marked;  // whether the desktop marks its repeats as such
     std::vector<std::string> frames;
   };
+  const std::vector<std::string> both = {"02 B8 05 00 BF", "02 B8 05 01 C0"};
   const std::vector<row> rows = {
-      {"Space", Qt::Key_Space, true, {"02 B8 05 00 BF", "02 B8 05 01 C0"}},
-      {"Return", Qt::Key_Return, true, {"02 B8 05 00 BF", "02 B8 05 01 C0"}},
-      {"keypad Enter", Qt::Key_Enter, true, {"02 B8 05 00 BF", "02 B8 05 01 C0"}},
+      {"Space", Qt::Key_Space, true, true, both},
+      {"Return", Qt::Key_Return, true, true, both},
+      {"keypad Enter", Qt::Key_Enter, true, true, both},
+      {"Space, repeats not marked", Qt::Key_Space, true, false, both},
       // As with the mouse, a key without a LED sends no release.
-      {"Space, no LED", Qt::Key_Space, false, {"02 B8 05 00 BF"}},
+      {"Space, no LED", Qt::Key_Space, false, false, {"02 B8 05 00 BF"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -581,12 +584,15 @@ TEST_F(MacrokTest, SpaceOrEnterHeldIsOnePressAndOneRelease) {
     owner.calls.clear();
     sendkey(key, QEvent::KeyPress, r.key);
     for (int i = 0; i < 3; ++i) {  // what a held key looks like on X11
-      sendkey(key, QEvent::KeyRelease, r.key, true);
-      sendkey(key, QEvent::KeyPress, r.key, true);
+      sendkey(key, QEvent::KeyRelease, r.key, r.marked);
+      sendkey(key, QEvent::KeyPress, r.key, r.marked);
+      QTest::qWait(macrok::kRepeatGap / 2);
     }
+    QTest::qWait(macrok::kRepeatGap * 2);
     while (!sr.q9next.empty()) sr.buildrq(true);
     EXPECT_EQ(link.frames.size(), 1u);  // still down
     sendkey(key, QEvent::KeyRelease, r.key);
+    QTest::qWait(macrok::kRepeatGap * 2);
     while (!sr.q9next.empty()) sr.buildrq(true);
     EXPECT_EQ(link.frames, r.frames);
     EXPECT_EQ(owner.calls, std::vector<std::string>{"action macrokey5"});

@@ -240,6 +240,7 @@ TEST_F(MainTest, KeyboardOnlyTabReachesEveryKeyAndSpacePressesIt) {
     down();
     window->controller().Timer1_Action();
     up();
+    QTest::qWait(macrok::kRepeatGap * 2);  // a key's release waits for a repeat that never comes
     window->controller().Timer1_Action();
     std::vector<std::string> own;
     for (const auto& f : link.frames)

@@ -63,6 +63,9 @@ macrok::macrok(q9sr& sr, config& settings, std::string name, int index, QWidget*
       frame_(new focusframe(*this)) {
   // Tab and the arrows reach the key, a click does not: the mouse never leaves it focused.
   setFocusPolicy(Qt::TabFocus);
+  lettinggo_.setSingleShot(true);
+  lettinggo_.setInterval(kRepeatGap);
+  connect(&lettinggo_, &QTimer::timeout, this, guarded([this] { releaseheld(); }));
 }
 
 // Size 0 (how the panel creates its keys) means the font's own size.
@@ -258,11 +261,13 @@ void macrok::contextual() {
 }
 
 // Space or Enter held down is the primary button held down. The desktop repeats
-// a held key as further presses and releases; only the first press and the last
-// release count.
+// a held key as further presses and releases, not always marked as repeats:
+// a release lets the key go only when no press of the same key follows at once.
 void macrok::keyPressEvent(QKeyEvent* event) {
   if (ispresskey(*event)) {
-    if (!event->isAutoRepeat() && heldby_ == 0 && !releasedue_) {
+    if (event->key() == heldby_) {
+      lettinggo_.stop();
+    } else if (!event->isAutoRepeat() && heldby_ == 0 && !releasedue_) {
       heldby_ = event->key();
       eventguard([&] {
         if (Event_MouseDown(false)) holdrelease();
@@ -277,8 +282,7 @@ void macrok::keyPressEvent(QKeyEvent* event) {
 
 void macrok::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat() || event->key() != heldby_) return QWidget::keyReleaseEvent(event);
-  heldby_ = 0;
-  releaseheld();
+  lettinggo_.start();
 }
 
 // The Menu key; a right click has done its work on the press already.
@@ -290,10 +294,7 @@ void macrok::contextMenuEvent(QContextMenuEvent* event) {
 // A key held from the keyboard comes up when the focus goes elsewhere, as its
 // release then goes elsewhere too.
 void macrok::focusOutEvent(QFocusEvent* event) {
-  if (heldby_ != 0) {
-    heldby_ = 0;
-    releaseheld();
-  }
+  if (heldby_ != 0) releaseheld();
   QWidget::focusOutEvent(event);
 }
 
@@ -311,6 +312,7 @@ void macrok::holdrelease() {
 
 void macrok::releaseheld() {
   heldby_ = 0;
+  lettinggo_.stop();
   if (!releasedue_) return;
   releasedue_ = false;
   if (QWidget* top = window(); top != this) top->removeEventFilter(this);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,9 @@ class macrok : public QWidget {
 
  public:
   static constexpr uint32_t kGrey = 0x666666;
+  // Milliseconds a key held from the keyboard waits after its key's release
+  // for the press that follows when the desktop repeats the held key.
+  static constexpr int kRepeatGap = 50;
 
   // name and index: the key's array on the panel ("macrokey", "numbk") and its place in it;
   // the index is also the key number on the wire.
@@ -127,6 +131,7 @@ class macrok : public QWidget {
   bool dimmed_ = false;
   // The keyboard key holding this key down, 0 when none.
   int heldby_ = 0;
+  QTimer lettinggo_;
   focusframe* frame_;
 };
 
