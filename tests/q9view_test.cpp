@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -367,8 +368,22 @@ TEST_F(Q9viewTest, SpacePausesAndNeverPressesAButton) {
   EXPECT_TRUE(view->cyshow->lit);
   EXPECT_TRUE(sr.showcyclic);
   EXPECT_FALSE(view->pauseitem->isChecked());
+  QTest::qWait(150);  // a press right after the release would be the desktop's repeat
   space();
   EXPECT_FALSE(view->cyshow->lit);
+  // Held down, with repeats the desktop does not mark, it toggles once.
+  const auto send = [&](QEvent::Type type) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(view->cyshow, &event);
+  };
+  QTest::qWait(150);
+  send(QEvent::KeyPress);
+  for (int i = 0; i < 3; ++i) {
+    send(QEvent::KeyRelease);
+    send(QEvent::KeyPress);
+  }
+  send(QEvent::KeyRelease);
+  EXPECT_TRUE(view->cyshow->lit);
 }
 
 // Shift+F10 opens the list's context menu, as the Menu key does.

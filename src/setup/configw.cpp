@@ -62,7 +62,7 @@ Configw::Configw(q9sr& sr, config& settings, messageboxes& boxes, const screens&
   connect(ScrollBar1_, &QScrollBar::valueChanged, this,
           guarded([this] { ScrollBar1_ValueChanged(); }));
   kok_->setGeometry(654, 362, 60, 22);
-  // OK holds the focus as the window opens, as it always has; Tab goes on to the categories.
+  // OK has the focus when the window opens (its look depends on it); Tab goes on to the categories.
   kok_->setFocus();
   connect(kok_, &QPushButton::clicked, this, guarded([this] { kok_Action(); }));
   Lversion_->setGeometry(10, 362, 625, 20);
@@ -267,13 +267,15 @@ void Configw::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-
+// An arrow that a category key or a menu left to the window.
 void Configw::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool arrowkey =
       key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   if (!arrowkey || (event->modifiers() & ~Qt::KeypadModifier)) return QDialog::keyPressEvent(event);
-  eventguard([&] { arrow(key); });
+  bool used = false;
+  eventguard([&] { used = arrow(key); });
+  if (!used) event->ignore();
 }
 
 bool Configw::arrow(int key) {

@@ -18,6 +18,9 @@ cbkey::cbkey(QWidget* parent, int index)
     : QWidget(parent), Index(index), frame_(new focusframe(*this)) {
   // Reached by Tab and the arrows; a click leaves the focus where it was.
   setFocusPolicy(Qt::TabFocus);
+  lettinggo_.setSingleShot(true);
+  lettinggo_.setInterval(50);
+  connect(&lettinggo_, &QTimer::timeout, this, [this] { heldby_ = 0; });
 }
 
 void cbkey::windowdefaults() {
@@ -90,10 +93,26 @@ void cbkey::paintEvent(QPaintEvent*) {
   frame_->paint(p, rect());
 }
 
-// Space or Enter is a press; a held key's repeats are not.
+// Space or Enter is a press; a held key's repeats are not, marked as such or
+// not (then a release with a press of the same key right after it).
 void cbkey::keyPressEvent(QKeyEvent* event) {
   if (!ispresskey(*event)) return QWidget::keyPressEvent(event);
-  if (!event->isAutoRepeat()) eventguard([&] { Event_MouseDown(width() / 2, height() / 2); });
+  if (event->key() == heldby_) return lettinggo_.stop();
+  if (event->isAutoRepeat()) return;
+  heldby_ = event->key();
+  eventguard([&] { Event_MouseDown(width() / 2, height() / 2); });
+}
+
+void cbkey::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat() || event->key() != heldby_) return QWidget::keyReleaseEvent(event);
+  lettinggo_.start();
+}
+
+// The release goes elsewhere once the focus has.
+void cbkey::focusOutEvent(QFocusEvent* event) {
+  heldby_ = 0;
+  lettinggo_.stop();
+  QWidget::focusOutEvent(event);
 }
 
 // The focused key takes its own keys before any shortcut of its window.

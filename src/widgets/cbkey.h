@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,8 @@ class cbkey : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -79,6 +82,10 @@ class cbkey : public QWidget {
 
   QImage surface_;
   focusframe* frame_;
+  // The key that pressed this one and is still held, 0 when none; the timer
+  // lets it go unless the desktop's repeat presses it again at once.
+  int heldby_ = 0;
+  QTimer lettinggo_;
 };
 
 }  // namespace kx90
