@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QWindow>
 #include <fstream>
 
@@ -320,6 +322,58 @@ TEST_F(AppFileTest, ALoadedKeyFileReachesTheSettingsFileInOneWrite) {
   program->mainwindow().macrokey(0)->settag(78);
   program.reset();
   EXPECT_EQ(stored(0), 78);
+}
+
+}  // namespace
+}  // namespace kx90
+
+namespace kx90 {
+namespace {
+
+// Every menu opens from the keyboard, its first item chosen, with its title
+// as it reads; a window a menu shows is the one the keyboard then talks to.
+TEST_F(AppTest, MenusOpenByAccessLettersAndTheirWindowsTakeTheFocus) {
+  start("serport0\nnone\n");
+  main& panel = program->mainwindow();
+  panel.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+  QStringList titles;
+  for (QAction* a : panel.menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "View", "Read/Write Keys"}));
+
+  struct Case {
+    Qt::Key letter;
+    QString title;
+    QString first;
+  };
+  for (const Case& c : std::vector<Case>{{Qt::Key_F, "&File", "&Quit"},
+                                         {Qt::Key_V, "View", "Preferences"},
+                                         {Qt::Key_R, "Read/Write Keys", "Unlock Key Macros"}}) {
+    SCOPED_TRACE(c.title.toStdString());
+    QTest::keyClick(&panel, c.letter, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), c.title);
+    if (c.letter != Qt::Key_F) {  // the toolkit's own letters choose nothing at first
+      ASSERT_NE(menu->activeAction(), nullptr);
+      EXPECT_EQ(menu->activeAction()->text(), c.first);
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(panel.menuBar(), Qt::Key_Escape);
+  }
+
+  const std::vector<std::pair<std::function<void()>, QWidget*>> shows = {
+      {[&] { program->ViewPrefw_Action(); }, &program->preferences()},
+      {[&] { program->ViewQ9View_Action(); }, &program->trafficview()},
+      {[&] { program->ViewSetupMenu_Action(); }, &program->setup()},
+  };
+  for (const auto& [show, window] : shows) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  }
 }
 
 }  // namespace

@@ -380,3 +380,65 @@ TEST_F(ConfigwTest, LoadFillsTheListsTheLabelAndTheMacros) {
 
 }  // namespace
 }  // namespace kx90
+
+namespace kx90 {
+namespace {
+
+// A keyboard-only walk: from OK round to the categories, along them with the
+// arrows, Enter picks one; down into its menus, along a menu's choices, Enter
+// picks one and sends it; down past the last menu scrolls the list.
+TEST_F(ConfigwTest, ArrowsAndEnterPickACategoryAndAChoice) {
+  w->ifacearray = menulines(7);
+  w->Setvisible(true);
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  const auto focus = [] { return QApplication::focusWidget(); };
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(focus(), key);
+    delivered();
+  };
+  ASSERT_EQ(focus(), w->kok());
+  press(Qt::Key_Tab);
+  EXPECT_EQ(focus(), w->cbk(0));
+  press(Qt::Key_Right);
+  press(Qt::Key_Right);
+  EXPECT_EQ(focus(), w->cbk(2));
+  EXPECT_EQ(w->sumode, 0);  // moving is not picking
+  EXPECT_TRUE(w->cbk(2)->focusframeshown());
+  press(Qt::Key_Return);
+  EXPECT_EQ(w->sumode, 2);
+  EXPECT_TRUE(w->cbk(2)->lit);
+  EXPECT_TRUE(w->isVisible());  // Enter went to the key, not to the default button
+
+  press(Qt::Key_Down);
+  EXPECT_EQ(focus(), w->cmb(0));
+  EXPECT_EQ(w->cmb(0)->cursor(), 0);
+  press(Qt::Key_Right);
+  press(Qt::Key_Right);
+  press(Qt::Key_Right);  // past the last choice: stays
+  EXPECT_EQ(w->cmb(0)->cursor(), 2);
+  EXPECT_TRUE(writer.frames.empty());
+  press(Qt::Key_Space);
+  EXPECT_EQ(w->cmb(0)->itemindex, 2);
+  EXPECT_EQ(writer.frames, lines{"03 BC 01 00 02 C2"});
+  EXPECT_EQ(sr.aconfig[0], 2);
+
+  for (int i = 0; i < 4; ++i) press(Qt::Key_Down);
+  EXPECT_EQ(focus(), w->cmb(4));
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);  // the list has ended
+  EXPECT_EQ(focus(), w->cmb(4));
+  EXPECT_EQ(w->ScrollBar1()->value(), 2);
+  EXPECT_EQ(w->cmb(4)->caption, "Line 6");
+  for (int i = 0; i < 4; ++i) press(Qt::Key_Up);
+  EXPECT_EQ(focus(), w->cmb(0));
+  press(Qt::Key_Up);
+  press(Qt::Key_Up);
+  EXPECT_EQ(w->ScrollBar1()->value(), 0);
+  press(Qt::Key_Up);
+  EXPECT_EQ(focus(), w->cbk(2));  // the lit category
+}
+
+}  // namespace
+}  // namespace kx90

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
 #include <functional>
@@ -541,6 +543,174 @@ TEST(MacrokHeld, EveryPressThatWentOutGetsItsRelease) {
     while (!sr.q9next.empty()) sr.buildrq(true);
     EXPECT_EQ(link.frames, (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0"}));
   }
+}
+
+}  // namespace
+}  // namespace kx90
+
+namespace kx90 {
+namespace {
+
+void sendkey(QWidget& w, QEvent::Type type, int key, bool autorepeat = false,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent event(type, key, modifiers, QString(), autorepeat);
+  QCoreApplication::sendEvent(&w, &event);
+}
+
+// Held from the keyboard, a key goes out as one press and one release, the
+// same frames as a click, however long the desktop repeats the held key.
+TEST_F(MacrokTest, SpaceOrEnterHeldIsOnePressAndOneRelease) {
+  struct row {
+    const char* name;
+    int key;
+    bool fled;
+    bool marked;  // whether the desktop marks its repeats as such
+    std::vector<std::string> frames;
+  };
+  const std::vector<std::string> both = {"02 B8 05 00 BF", "02 B8 05 01 C0"};
+  const std::vector<row> rows = {
+      {"Space", Qt::Key_Space, true, true, both},
+      {"Return", Qt::Key_Return, true, true, both},
+      {"keypad Enter", Qt::Key_Enter, true, true, both},
+      {"Space, repeats not marked", Qt::Key_Space, true, false, both},
+      // As with the mouse, a key without a LED sends no release.
+      {"Space, no LED", Qt::Key_Space, false, false, {"02 B8 05 00 BF"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    key.fled = r.fled;
+    key.lit = false;
+    link.frames.clear();
+    owner.calls.clear();
+    sendkey(key, QEvent::KeyPress, r.key);
+    for (int i = 0; i < 3; ++i) {  // what a held key looks like on X11
+      sendkey(key, QEvent::KeyRelease, r.key, r.marked);
+      sendkey(key, QEvent::KeyPress, r.key, r.marked);
+      QTest::qWait(macrok::kRepeatGap / 2);
+    }
+    QTest::qWait(macrok::kRepeatGap * 2);
+    while (!sr.q9next.empty()) sr.buildrq(true);
+    EXPECT_EQ(link.frames.size(), 1u);  // still down
+    sendkey(key, QEvent::KeyRelease, r.key);
+    QTest::qWait(macrok::kRepeatGap * 2);
+    while (!sr.q9next.empty()) sr.buildrq(true);
+    EXPECT_EQ(link.frames, r.frames);
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"action macrokey5"});
+    EXPECT_EQ(key.lit, r.fled);
+  }
+}
+
+TEST_F(MacrokTest, AKeyHeldFromTheKeyboardComesUpWhenTheFocusLeaves) {
+  QWidget top;
+  auto* held = new macrok(sr, settings, "macrokey", 5, &top);
+  auto* other = new macrok(sr, settings, "macrokey", 6, &top);
+  held->resize(65, 65);
+  other->setGeometry(70, 0, 65, 65);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+  held->setFocus(Qt::TabFocusReason);
+  sendkey(*held, QEvent::KeyPress, Qt::Key_Space);
+  other->setFocus(Qt::TabFocusReason);
+  sendkey(*other, QEvent::KeyRelease, Qt::Key_Space);  // the release goes to the new focus
+  while (!sr.q9next.empty()) sr.buildrq(true);
+  EXPECT_EQ(link.frames, (std::vector<std::string>{"02 B8 05 00 BF", "02 B8 05 01 C0"}));
+}
+
+// The Menu key (a keyboard context menu event from the platform) and
+// Shift+F10 do what a right click does; other chords and repeats do not.
+TEST_F(MacrokTest, MenuKeyAndShiftF10OpenTheEditorAsARightClickDoes) {
+  struct row {
+    const char* name;
+    std::function<void()> send;
+    bool opens;
+  };
+  const std::vector<row> rows = {
+      {"Menu key",
+       [&] {
+         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(32, 32), QPoint(32, 32));
+         QCoreApplication::sendEvent(&key, &event);
+       },
+       true},
+      {"Shift+F10", [&] { sendkey(key, QEvent::KeyPress, Qt::Key_F10, false, Qt::ShiftModifier); },
+       true},
+      {"Shift+F10 repeated",
+       [&] { sendkey(key, QEvent::KeyPress, Qt::Key_F10, true, Qt::ShiftModifier); }, false},
+      {"Ctrl+Shift+F10",
+       [&] {
+         sendkey(key, QEvent::KeyPress, Qt::Key_F10, false,
+                 Qt::ShiftModifier | Qt::ControlModifier);
+       },
+       false},
+      {"F10", [&] { sendkey(key, QEvent::KeyPress, Qt::Key_F10); }, false},
+      // The right click's own context menu event must not open the editor twice.
+      {"mouse context event",
+       [&] {
+         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(32, 32), QPoint(32, 32));
+         QCoreApplication::sendEvent(&key, &event);
+       },
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    key.tag = 7;
+    owner.calls.clear();
+    owner.answer = 9;
+    link.frames.clear();
+    r.send();
+    if (r.opens) {
+      EXPECT_EQ(owner.calls,
+                (std::vector<std::string>{"action macrokey5", "Macrolocked", "openeditor 7"}));
+      EXPECT_EQ(key.tag, 9);
+      EXPECT_EQ(link.frames.size(), 1u);  // the new macro written to the keyboard
+    } else {
+      EXPECT_TRUE(owner.calls.empty());
+      EXPECT_EQ(key.tag, 7);
+    }
+    EXPECT_TRUE(sr.q9next.empty());  // never a key press
+  }
+}
+
+// The frame shows for focus from the keyboard only, and a mouse press
+// anywhere takes it away; a click never gives a key the focus.
+TEST_F(MacrokTest, FocusFrameOnlyForTheKeyboard) {
+  QWidget top;
+  auto* first = new macrok(sr, settings, "macrokey", 5, &top);
+  auto* second = new macrok(sr, settings, "macrokey", 6, &top);
+  for (macrok* k : {first, second}) {
+    k->setowner(&owner);
+    k->fled = false;  // a click leaves the drawing as it was
+  }
+  first->resize(65, 65);
+  second->setGeometry(70, 0, 65, 65);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+  const QImage plain = second->grab().toImage();
+
+  QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_FALSE(second->hasFocus());
+  EXPECT_EQ(second->grab().toImage(), plain);
+
+  second->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(second->focusframeshown());
+  const QImage framed = second->grab().toImage();
+  EXPECT_NE(framed, plain);
+  // The frame lies inside the key's outer border and leaves the caption's middle alone.
+  EXPECT_EQ(px(framed, 1, 30), px(plain, 1, 30));
+  EXPECT_EQ(px(framed, 32, 32), px(plain, 32, 32));
+
+  QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_FALSE(second->focusframeshown());
+  EXPECT_TRUE(second->hasFocus());
+  EXPECT_EQ(second->grab().toImage(), plain);
+
+  // Focus that came by the mouse or by the program shows none, until a key is pressed.
+  first->setFocus(Qt::MouseFocusReason);
+  EXPECT_FALSE(first->focusframeshown());
+  sendkey(*first, QEvent::KeyPress, Qt::Key_Shift);
+  EXPECT_FALSE(first->focusframeshown());
+  sendkey(*first, QEvent::KeyPress, Qt::Key_Space);
+  EXPECT_TRUE(first->focusframeshown());
+  sendkey(*first, QEvent::KeyRelease, Qt::Key_Space);
 }
 
 }  // namespace

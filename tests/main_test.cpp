@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <set>
 
@@ -179,6 +180,89 @@ TEST_F(MainTest, TheSimulatedDisplayFillsEveryShownCellWithTextThatFits) {
         EXPECT_LE(cell->x() + width, inside);
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace kx90
+
+namespace kx90 {
+namespace {
+
+QWidget* focused() {
+  return QApplication::focusWidget();
+}
+
+// A keyboard-only run: Tab reaches every shown key once, row by row, and
+// Space held on one sends its press and its release, as a click does.
+TEST_F(MainTest, KeyboardOnlyTabReachesEveryKeyAndSpacePressesIt) {
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (int model = 0; model < layouts::kModels; ++model) {
+    SCOPED_TRACE(model);
+    window->Setkbd(model);
+    int shown = 0;
+    for (int i = 0; i < controlset::kMacroKeys; ++i) shown += window->macrokey(i)->isVisible();
+    for (int i = 0; i < controlset::kNumKeys; ++i) shown += window->numbk(i)->isVisible();
+    if (focused()) focused()->clearFocus();
+
+    std::vector<QWidget*> order;
+    for (int i = 0; i < shown; ++i) {
+      QTest::keyClick(focused() ? focused() : window.get(), Qt::Key_Tab);
+      order.push_back(focused());
+    }
+    EXPECT_EQ(std::set<QWidget*>(order.begin(), order.end()).size(), size_t(shown));
+    // Read as text is: each step goes right along the row or down to the next.
+    for (size_t i = 1; i < order.size(); ++i) {
+      const QPoint a = order[i - 1]->pos();
+      const QPoint b = order[i]->pos();
+      EXPECT_TRUE(b.x() > a.x() || b.y() > a.y()) << "step " << i;
+    }
+    QTest::keyClick(focused(), Qt::Key_Tab);  // round to the first again
+    EXPECT_EQ(focused(), order.front());
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), order.back());
+  }
+
+  window->Setkbd(1);
+  window->macrokey(0)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(focused(), Qt::Key_Right);
+  QTest::keyClick(focused(), Qt::Key_Down);  // from the top row into the numbers' block
+  auto* key = qobject_cast<macrok*>(focused());
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Name, "numbk");
+  EXPECT_TRUE(key->focusframeshown());
+  // The keys' own frames, press and (with a LED) release, as the timer sends them.
+  const auto keyframes = [&](const std::function<void()>& down, const std::function<void()>& up) {
+    window->controller().tmode = panelcontroller::kIdle;
+    link.frames.clear();
+    down();
+    window->controller().Timer1_Action();
+    up();
+    QTest::qWait(macrok::kRepeatGap * 2);  // a key's release waits for a repeat that never comes
+    window->controller().Timer1_Action();
+    std::vector<std::string> own;
+    for (const auto& f : link.frames)
+      if (f.rfind("02 B8 ", 0) == 0) own.push_back(f);
+    return own;
+  };
+  QTest::keyClick(focused(), Qt::Key_Up);  // back to a key with a LED
+  auto* lit = qobject_cast<macrok*>(focused());
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(lit->Name, "macrokey");
+  for (macrok* k : {key, lit}) {
+    SCOPED_TRACE(k->settingsname());
+    const auto bykeyboard = keyframes([k] { QTest::keyPress(k, Qt::Key_Space); },
+                                      [k] { QTest::keyRelease(k, Qt::Key_Space); });
+    const auto bymouse =
+        keyframes([k] { QTest::mousePress(k, Qt::LeftButton, {}, QPoint(10, 10)); },
+                  [k] { QTest::mouseRelease(k, Qt::LeftButton, {}, QPoint(10, 10)); });
+    ASSERT_FALSE(bykeyboard.empty());
+    EXPECT_EQ(bykeyboard, bymouse);
+    const std::string number = testing::tohex(std::vector<uint8_t>{uint8_t(k->Index)});
+    EXPECT_EQ(bykeyboard[0].substr(0, 11), "02 B8 " + number + " 00");
+    EXPECT_EQ(bykeyboard.size(), k->fled ? 2u : 1u);
   }
 }
 

@@ -134,6 +134,37 @@ TEST(MenuHitTest, TwoRowsAndEmptyCells) {
   EXPECT_EQ(hittest(ten, 10, col3, 200), std::nullopt);  // below the last row
 }
 
+// The arrows walk the same cells the clicks hit: across in order, down and up by a column.
+TEST(MenuSteps, ArrowsMoveAcrossAndBetweenRows) {
+  const menugrid ten = gridfor(676, 100, 20, 10, 6);  // choices 0-5 above 6-9
+  const menugrid four = gridfor(676, 58, 20, 4, 0);   // one row
+  struct Case {
+    const menugrid* grid;
+    int32_t count, from, across, down;
+    std::optional<int32_t> want;
+  };
+  const std::vector<Case> cases = {
+      {&ten, 10, 5, 1, 0, 6},
+      {&ten, 10, 6, -1, 0, 5},
+      {&ten, 10, 9, 1, 0, std::nullopt},
+      {&ten, 10, 0, -1, 0, std::nullopt},
+      {&ten, 10, 3, 0, 1, 9},
+      {&ten, 10, 9, 0, -1, 3},
+      {&ten, 10, 4, 0, 1, std::nullopt},  // no choice below
+      {&ten, 10, 2, 0, -1, std::nullopt},
+      {&four, 4, 1, 0, 1, std::nullopt},
+      {&four, 4, 1, 0, -1, std::nullopt},
+      {&four, 4, 2, 1, 0, 3},
+      {&four, 0, 0, 1, 0, std::nullopt},   // an empty menu
+      {&four, 4, 7, -1, 0, std::nullopt},  // a cursor left behind by a shorter menu
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(c.across) + "," +
+                 std::to_string(c.down));
+    EXPECT_EQ(stepchoice(*c.grid, c.count, c.from, c.across, c.down), c.want);
+  }
+}
+
 TEST(MenuHitTest, GridsWithoutRoomTakeNoClicksAndEndTheirWalk) {
   // Cells of negative width would make the column walk step backwards for ever.
   for (const int32_t width : {0, 10, 48}) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "link/parseq9.h"
@@ -321,14 +325,86 @@ TEST_F(Q9viewTest, PauseHoldsNewRowsBackAndCountsThemInTheTitle) {
   EXPECT_EQ(view->windowTitle(), "Q9 Communications View \u2014 paused, 0 new");
   view->pauseitem->trigger();
   EXPECT_TRUE(rows().empty());
+}
 
-  // Space on a focused button presses the button, it does not pause.
+// Space pauses from anywhere in the view. After a click on Clear or Close,
+// Space pauses and neither clears again nor hides the view; Enter presses a
+// button Tab reached; "show Cyclic" reached by Tab toggles with Space.
+TEST_F(Q9viewTest, SpacePausesAndNeverPressesAButton) {
+  view->show();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  view->q9list->setFocus();
+  const auto space = [] {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+  };
+  for (QPushButton* button : {view->BevelButton2, view->BevelButton1}) {
+    SCOPED_TRACE(button->text().toStdString());
+    view->show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    view->show();
+    sr.rqversion();
+    EXPECT_EQ(rows().size(), 1u);
+    space();
+    EXPECT_TRUE(view->pauseitem->isChecked());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(rows().size(), 1u);
+    space();
+    EXPECT_FALSE(view->pauseitem->isChecked());
+    view->Clearall();
+  }
+
   sr.rqversion();
   rows();
-  view->BevelButton2->setFocus();
-  QTest::keyClick(view->BevelButton2, Qt::Key_Space);
-  EXPECT_FALSE(view->pauseitem->isChecked());
+  view->BevelButton2->setFocus(Qt::TabFocusReason);
+  space();
+  EXPECT_TRUE(view->pauseitem->isChecked());
+  EXPECT_EQ(rows().size(), 1u);
+  view->pauseitem->trigger();
+  QTest::keyClick(view->BevelButton2, Qt::Key_Return);
   EXPECT_TRUE(rows().empty());
+
+  view->cyshow->setFocus(Qt::TabFocusReason);
+  space();
+  EXPECT_TRUE(view->cyshow->lit);
+  EXPECT_TRUE(sr.showcyclic);
+  EXPECT_FALSE(view->pauseitem->isChecked());
+  QTest::qWait(150);  // a press right after the release would be the desktop's repeat
+  space();
+  EXPECT_FALSE(view->cyshow->lit);
+  // Held down, with repeats the desktop does not mark, it toggles once.
+  const auto send = [&](QEvent::Type type) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(view->cyshow, &event);
+  };
+  QTest::qWait(150);
+  send(QEvent::KeyPress);
+  for (int i = 0; i < 3; ++i) {
+    send(QEvent::KeyRelease);
+    send(QEvent::KeyPress);
+  }
+  send(QEvent::KeyRelease);
+  EXPECT_TRUE(view->cyshow->lit);
+}
+
+// Shift+F10 opens the list's context menu, as the Menu key does.
+TEST_F(Q9viewTest, ShiftF10OpensTheListsMenu) {
+  view->show();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  view->q9list->setFocus();
+  QStringList items;
+  QTimer::singleShot(0, [&items] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text();
+      menu->close();
+    }
+  });
+  QTest::keyClick(view->q9list, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(items, (QStringList{"Pause", "Copy", "Show Times", "Times as Gaps", "Show Meanings",
+                                "Save As…"}));
 }
 
 TEST_F(Q9viewTest, CopyPutsTheSelectedRowsOldestFirstOnTheClipboardAsShown) {

@@ -1,6 +1,8 @@
 // The macro key: drawing, caption splitting, colours, tag bookkeeping and the mouse.
 #include "panel/macrok.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +19,7 @@
 #include "text/asciitext.h"
 #include "text/cbsr.h"
 #include "widgets/drawing.h"
+#include "widgets/keyboard.h"
 
 namespace kx90 {
 namespace {
@@ -61,7 +64,14 @@ macrok::macrok(q9sr& sr, config& settings, std::string name, int index, QWidget*
       Index(index),
       sr_(sr),
       settings_(settings),
-      macros_(&kNoMacros) {}
+      macros_(&kNoMacros),
+      frame_(new focusframe(*this)) {
+  // Tab and the arrows reach the key, a click does not: the mouse never leaves it focused.
+  setFocusPolicy(Qt::TabFocus);
+  lettinggo_.setSingleShot(true);
+  lettinggo_.setInterval(kRepeatGap);
+  connect(&lettinggo_, &QTimer::timeout, this, guarded([this] { releaseheld(); }));
+}
 
 // Size 0 (how the panel creates its keys) means the font's own size.
 QFont macrok::captionfont() const {
@@ -71,6 +81,7 @@ QFont macrok::captionfont() const {
 void macrok::paintEvent(QPaintEvent*) {
   QPainter g(this);
   redraw(g);
+  frame_->paint(g, rect().adjusted(3, 3, -3, -3), 3);
 }
 
 void macrok::redraw(QPainter& g) {
@@ -244,11 +255,53 @@ void macrok::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
       if (Event_MouseDown(false)) holdrelease();
     } else if (event->button() == Qt::RightButton) {
-      // The editor it may open takes the mouse: the held key is let go first.
-      releaseheld();
-      Event_MouseDown(true);
+      contextual();
     }
   });
+}
+
+// The editor it may open takes the mouse and the keyboard: the held key is let go first.
+void macrok::contextual() {
+  releaseheld();
+  Event_MouseDown(true);
+}
+
+// Space or Enter held down is the primary button held down. The desktop repeats
+// a held key as further presses and releases, not always marked as repeats:
+// a release lets the key go only when no press of the same key follows at once.
+void macrok::keyPressEvent(QKeyEvent* event) {
+  if (ispresskey(*event)) {
+    if (event->key() == heldby_) {
+      lettinggo_.stop();
+    } else if (!event->isAutoRepeat() && heldby_ == 0 && !releasedue_) {
+      heldby_ = event->key();
+      eventguard([&] {
+        if (Event_MouseDown(false)) holdrelease();
+      });
+    }
+  } else if (iscontextkey(*event)) {
+    if (!event->isAutoRepeat()) eventguard([&] { contextual(); });
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+void macrok::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat() || event->key() != heldby_) return QWidget::keyReleaseEvent(event);
+  lettinggo_.start();
+}
+
+// The Menu key; a right click has done its work on the press already.
+void macrok::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() != QContextMenuEvent::Keyboard) return QWidget::contextMenuEvent(event);
+  eventguard([&] { contextual(); });
+}
+
+// A key held from the keyboard comes up when the focus goes elsewhere, as its
+// release then goes elsewhere too.
+void macrok::focusOutEvent(QFocusEvent* event) {
+  if (heldby_ != 0) releaseheld();
+  QWidget::focusOutEvent(event);
 }
 
 void macrok::mouseReleaseEvent(QMouseEvent* event) {
@@ -264,6 +317,8 @@ void macrok::holdrelease() {
 }
 
 void macrok::releaseheld() {
+  heldby_ = 0;
+  lettinggo_.stop();
   if (!releasedue_) return;
   releasedue_ = false;
   if (QWidget* top = window(); top != this) top->removeEventFilter(this);

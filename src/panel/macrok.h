@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "keys/macrolookup.h"
+#include "widgets/focusframe.h"
 
 namespace kx90 {
 
@@ -42,6 +44,9 @@ class macrok : public QWidget {
 
  public:
   static constexpr uint32_t kGrey = 0x666666;
+  // Milliseconds a key held from the keyboard waits after its key's release
+  // for the press that follows when the desktop repeats the held key.
+  static constexpr int kRepeatGap = 50;
 
   // name and index: the key's array on the panel ("macrokey", "numbk") and its place in it;
   // the index is also the key number on the wire.
@@ -98,6 +103,8 @@ class macrok : public QWidget {
 
   // The caption font as drawn, so that callers can measure with the same metrics.
   QFont captionfont() const;
+  // Whether the key shows that it has the keyboard's focus.
+  bool focusframeshown() const { return frame_->shown(); }
   // Where the tag is kept in the settings: mname followed by Index.
   std::string settingsname() const { return mname + std::to_string(Index); }
 
@@ -105,6 +112,10 @@ class macrok : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -112,6 +123,7 @@ class macrok : public QWidget {
   void repaintkey() { update(); }
   void holdrelease();
   void releaseheld();
+  void contextual();
 
   q9sr& sr_;
   config& settings_;
@@ -119,6 +131,10 @@ class macrok : public QWidget {
   macrokowner* owner_ = nullptr;
   bool releasedue_ = false;
   bool dimmed_ = false;
+  // The keyboard key holding this key down, 0 when none.
+  int heldby_ = 0;
+  QTimer lettinggo_;
+  focusframe* frame_;
 };
 
 }  // namespace kx90

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QShowEvent>
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "panel/panelaccess.h"
 #include "platform/eventguard.h"
@@ -289,6 +293,63 @@ void main::showEvent(QShowEvent* event) {
     fitpanel();
   }
   QMainWindow::showEvent(event);
+}
+
+// Tab and the arrows move through the shown keys in the order they are read.
+bool main::stepfocus(keyorder::step way, Qt::FocusReason reason, bool wrap) {
+  std::vector<macrok*> keys;
+  std::vector<controlset::box> places;
+  for (const auto& group :
+       {std::span<macrok* const>(macrokeys_), std::span<macrok* const>(numbks_)}) {
+    for (macrok* k : group) {
+      if (!k->isVisibleTo(centralWidget())) continue;
+      keys.push_back(k);
+      places.push_back({k->x(), k->y(), k->width(), k->height()});
+    }
+  }
+  if (keys.empty()) return false;
+  const auto rows = keyorder::rows(places);
+  const auto at = std::find(keys.begin(), keys.end(), focusWidget());
+  std::optional<int> to;
+  if (at != keys.end()) to = keyorder::next(places, rows, static_cast<int>(at - keys.begin()), way);
+  if (!to && (wrap || at == keys.end())) {
+    const std::vector<int> all = keyorder::sequence(rows);
+    to = way == keyorder::step::back ? all.back() : all.front();
+  }
+  if (!to) return false;
+  keys[*to]->setFocus(reason);
+  return true;
+}
+
+// Tab goes round the keys: past the last it comes back to the first.
+bool main::focusNextPrevChild(bool next) {
+  if (stepfocus(next ? keyorder::step::forward : keyorder::step::back,
+                next ? Qt::TabFocusReason : Qt::BacktabFocusReason, true))
+    return true;
+  return QMainWindow::focusNextPrevChild(next);
+}
+
+void main::keyPressEvent(QKeyEvent* event) {
+  std::optional<keyorder::step> way;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      way = keyorder::step::back;
+      break;
+    case Qt::Key_Right:
+      way = keyorder::step::forward;
+      break;
+    case Qt::Key_Up:
+      way = keyorder::step::up;
+      break;
+    case Qt::Key_Down:
+      way = keyorder::step::down;
+      break;
+    default:
+      break;
+  }
+  if (!way || (event->modifiers() & ~Qt::KeypadModifier)) return QMainWindow::keyPressEvent(event);
+  // An arrow at the edge of the panel stays where it is.
+  stepfocus(*way, Qt::TabFocusReason, false);
 }
 
 void main::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "panel/controlset.h"
+#include "panel/keyorder.h"
 #include "panel/layouts.h"
 #include "panel/macrok.h"
 #include "panel/panelcontroller.h"
@@ -80,12 +81,18 @@ class main : public QMainWindow, public panelsurface {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void createcontrols();
   void fitpanel();
   macrok* createkey(controlset::keyref ref);
   macrok& key(keyref ref);
+  // Gives the focus to the key a step away from the focused one, or to the
+  // first or last key when none has it or, with wrap, when the step leads
+  // off the panel; false when there is no key to go to.
+  bool stepfocus(keyorder::step way, Qt::FocusReason reason, bool wrap);
 
   q9sr& sr_;
   config& settings_;

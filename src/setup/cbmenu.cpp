@@ -2,6 +2,7 @@
 // picking a choice with the mouse.
 #include "setup/cbmenu.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,7 @@
 #include "text/asciitext.h"
 #include "widgets/cbkey.h"
 #include "widgets/drawing.h"
+#include "widgets/keyboard.h"
 
 namespace kx90 {
 namespace {
@@ -24,7 +26,9 @@ uint8_t low8(int32_t v) {
 }  // namespace
 
 cbmenu::cbmenu(messageboxes& boxes, QWidget* parent, int index)
-    : QWidget(parent), Index(index), boxes_(boxes) {}
+    : QWidget(parent), Index(index), boxes_(boxes), frame_(new focusframe(*this)) {
+  setFocusPolicy(Qt::TabFocus);
+}
 
 void cbmenu::windowdefaults() {
   Textfont = "System";
@@ -113,6 +117,7 @@ void cbmenu::xdraw(QPainter& g) {
       g.setBrush(Qt::NoBrush);
       g.drawRect(QRect(at.left, at.top, xw - 1, yh - 1));
     }
+    if (i == cursor_) frame_->paint(g, QRect(at.left, at.top, xw, yh));
   }
 }
 
@@ -179,6 +184,7 @@ void cbmenu::setmenu(const std::string& line) {
   const int32_t current = getvalue ? getvalue(low8(def.offset)) : 0;
   offset = def.offset;
   itemindex = current;
+  cursor_ = current;
   caption = std::move(def.caption);
   array1 = std::move(def.choices);
   const menulayout::menushape shape = menulayout::shapefor(static_cast<int32_t>(array1.size()));
@@ -188,14 +194,61 @@ void cbmenu::setmenu(const std::string& line) {
 
 // The owner hears of the choice before it is lit: should it refuse the value (by throwing),
 // the lit cell still shows what the owner holds.
+bool cbmenu::pick(int32_t choice) {
+  if (choice == itemindex) return false;
+  if (setvalue) setvalue(low8(offset), low8(choice));
+  itemindex = choice;
+  redraw();
+  return true;
+}
+
 bool cbmenu::Event_MouseDown(int x, int y) {
   const std::optional<int32_t> choice =
       menulayout::hittest(grid(), static_cast<int32_t>(array1.size()), x, y);
-  if (!choice || *choice == itemindex) return false;
-  if (setvalue) setvalue(low8(offset), low8(*choice));
-  itemindex = *choice;
-  redraw();
+  if (choice) {
+    cursor_ = *choice;
+    pick(*choice);
+  }
   return false;
+}
+
+void cbmenu::focusInEvent(QFocusEvent* event) {
+  cursor_ = itemindex;
+  QWidget::focusInEvent(event);
+}
+
+// The arrows move among the choices and Space or Enter picks one. An arrow
+// that leads out of the choices goes on to the window, which moves to the
+// next menu.
+void cbmenu::keyPressEvent(QKeyEvent* event) {
+  const int32_t count = static_cast<int32_t>(array1.size());
+  if (ispresskey(*event)) {
+    if (!event->isAutoRepeat() && cursor_ >= 0 && cursor_ < count)
+      eventguard([&] { pick(cursor_); });
+    return;
+  }
+  int32_t across = 0;
+  int32_t down = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      across = -1;
+      break;
+    case Qt::Key_Right:
+      across = 1;
+      break;
+    case Qt::Key_Up:
+      down = -1;
+      break;
+    case Qt::Key_Down:
+      down = 1;
+      break;
+    default:
+      return QWidget::keyPressEvent(event);
+  }
+  const std::optional<int32_t> to = menulayout::stepchoice(grid(), count, cursor_, across, down);
+  if (!to) return event->ignore();
+  cursor_ = *to;
+  redraw();
 }
 
 // The contextual (right) click picks a choice like the primary one, as it

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/menulayout.h"
+#include "widgets/focusframe.h"
 
 class QPainter;
 
@@ -92,6 +93,11 @@ class cbmenu : public QWidget {
   void setmenu(const std::string& line);
   void Setcaption(const std::string& text);
 
+  // The choice the keyboard is on while the menu has the focus: the current
+  // one when the focus arrives, moved by the arrow keys, picked by Space or Enter.
+  int32_t cursor() const { return cursor_; }
+  bool focusframeshown() const { return frame_->shown(); }
+
   // The grid as the current size lays it out.
   menulayout::menugrid grid() const;
   // Caption and label fonts as drawn.
@@ -101,12 +107,18 @@ class cbmenu : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void drawcaption(QPainter& g, int32_t baseline);
+  // Makes choice current, telling the owner first; false when it already was.
+  bool pick(int32_t choice);
   void redraw() { update(); }
 
   messageboxes& boxes_;
+  int32_t cursor_ = 0;
+  focusframe* frame_;
 };
 
 }  // namespace kx90

@@ -3,6 +3,7 @@
 #include "setup/configw.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -61,6 +62,8 @@ Configw::Configw(q9sr& sr, config& settings, messageboxes& boxes, const screens&
   connect(ScrollBar1_, &QScrollBar::valueChanged, this,
           guarded([this] { ScrollBar1_ValueChanged(); }));
   kok_->setGeometry(654, 362, 60, 22);
+  // OK has the focus when the window opens (its look depends on it); Tab goes on to the categories.
+  kok_->setFocus();
   connect(kok_, &QPushButton::clicked, this, guarded([this] { kok_Action(); }));
   Lversion_->setGeometry(10, 362, 625, 20);
   Lversion_->setTextFormat(Qt::PlainText);  // the text comes from the definitions file
@@ -265,6 +268,58 @@ void Configw::wheelEvent(QWheelEvent* event) {
   wheelrest_ -= notches * kNotch;
   if (notches != 0) eventguard([&] { Event_MouseWheel(-notches); });
   event->accept();
+}
+
+// An arrow that a category key or a menu left to the window.
+void Configw::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool arrowkey =
+      key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  if (!arrowkey || (event->modifiers() & ~Qt::KeypadModifier)) return QDialog::keyPressEvent(event);
+  bool used = false;
+  eventguard([&] { used = arrow(key); });
+  if (!used) event->ignore();
+}
+
+bool Configw::arrow(int key) {
+  QWidget* focused = focusWidget();
+  for (int i = 0; i < setupvalues::kMenus; ++i)
+    if (focused == cmb_[i]) return arrowfrommenu(i, key);
+  for (int i = 0; i < setupvalues::kCategories; ++i) {
+    if (focused != cbk_[i]) continue;
+    const int to = key == Qt::Key_Left ? i - 1 : key == Qt::Key_Right ? i + 1 : -1;
+    if (to >= 0 && to < setupvalues::kCategories) {
+      cbk_[to]->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (key != Qt::Key_Down || cmb_[0]->array1.empty()) return false;
+    cmb_[0]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  return false;
+}
+
+// Up and down go from menu to menu; past the first or the last the list
+// scrolls by a line as the wheel does, and above the list lies the lit category.
+bool Configw::arrowfrommenu(int menu, int key) {
+  if (key == Qt::Key_Up) {
+    if (menu > 0) {
+      cmb_[menu - 1]->setFocus(Qt::TabFocusReason);
+    } else if (ScrollBar1_->value() > ScrollBar1_->minimum()) {
+      Event_MouseWheel(-1);
+    } else {
+      cbk_.at(std::clamp(sumode, 0, setupvalues::kCategories - 1))->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+  }
+  if (key != Qt::Key_Down) return false;
+  if (menu + 1 < setupvalues::kMenus && !cmb_[menu + 1]->array1.empty()) {
+    cmb_[menu + 1]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  if (ScrollBar1_->value() >= ScrollBar1_->maximum()) return false;
+  Event_MouseWheel(1);
+  return true;
 }
 
 }  // namespace kx90

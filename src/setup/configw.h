@@ -87,8 +87,13 @@ class Configw : public QDialog {
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // An arrow that a category key or a menu did not take: the focus moves to
+  // the next category, menu or line of the list. False when it leads nowhere.
+  bool arrow(int key);
+  bool arrowfrommenu(int menu, int key);
   const std::vector<std::string>& categorylist() const;
 
   q9sr& sr_;

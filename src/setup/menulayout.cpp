@@ -112,6 +112,15 @@ std::optional<int32_t> hittest(const menugrid& grid, int32_t count, int32_t x, i
   return choice;
 }
 
+std::optional<int32_t> stepchoice(const menugrid& grid, int32_t count, int32_t from, int32_t across,
+                                  int32_t down) {
+  if (from < 0 || from >= count || grid.columns <= 0) return std::nullopt;
+  const int64_t to =
+      static_cast<int64_t>(from) + across + static_cast<int64_t>(down) * grid.columns;
+  if (to < 0 || to >= count) return std::nullopt;
+  return static_cast<int32_t>(to);
+}
+
 int32_t placex(int32_t placement, int32_t x, int32_t width, int32_t w) {
   switch (placement) {
     case 0:

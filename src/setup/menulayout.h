@@ -61,6 +61,13 @@ int32_t labelbaseline(const menugrid& grid, int32_t i);
 // between cells, right of the last column, below the last row or on a cell without a choice.
 std::optional<int32_t> hittest(const menugrid& grid, int32_t count, int32_t x, int32_t y);
 
+// The choice an arrow key leads to from choice `from`: across (-1 left, +1
+// right) along the choices in their order, or down (+1) and up (-1) to the
+// cell below or above in the same column. Nothing past either end, or from
+// a choice the menu does not hold.
+std::optional<int32_t> stepchoice(const menugrid& grid, int32_t count, int32_t from, int32_t across,
+                                  int32_t down);
+
 // Where one line of text w pixels wide starts within [x, x + width): placement 0 left (+10),
 // 1 centred, 2 right (15 from the right edge), anything else at x.
 int32_t placex(int32_t placement, int32_t x, int32_t width, int32_t w);

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/eventguard.h"
 #include "shell/accessfactory.h"
+#include "shell/menukeys.h"
 
 namespace kx90 {
 
@@ -175,11 +176,12 @@ void app::ViewPrefw_Action() {
     prefw_->hide();
     return;
   }
-  prefw_->show();  // which asks for the revisions
+  bringforward(*prefw_);  // which asks for the revisions
 }
 
 void app::ViewSetupMenu_Action() {
   configw_->Togvisible();
+  if (configw_->fvisible) bringforward(*configw_);
   main_->controller().Readconfig();
 }
 
@@ -204,6 +206,10 @@ firmwaredownload::keptcopy app::keepkeys() {
                                     std::chrono::system_clock::now());
   if (!kept.ok) return {.ok = false, .where = kept.reason};
   return {.ok = true, .where = keybackup::shown(kept.file, QDir::homePath().toStdString())};
+}
+
+void app::ViewQ9View_Action() {
+  bringforward(*q9view_);
 }
 
 bool app::FileSaveAs_Action() {
@@ -255,11 +261,13 @@ void app::buildmenus(QMenuBar& bar) {
   edit->addAction("Select &All", QKeySequence("Ctrl+A"), guarded([] { editfocused("selectAll"); }));
 
   QMenu* view = bar.addMenu("View");
+  accessletter(bar, *view, Qt::Key_V);
   view->addAction("Preferences", guarded([this] { ViewPrefw_Action(); }));
   view->addAction("Setup Menu", guarded([this] { ViewSetupMenu_Action(); }));
   view->addAction("Q9 View", guarded([this] { ViewQ9View_Action(); }));
 
   QMenu* keys = bar.addMenu("Read/Write Keys");
+  accessletter(bar, *keys, Qt::Key_R);
   keys->addAction("Unlock Key Macros", guarded([this] { main_->controller().lockmacros(false); }));
   keys->addAction("Write All Keys", guarded([this] { main_->controller().Writekeys(); }));
   keys->addAction("Read All Keys", guarded([this] { main_->Readkeys(); }));

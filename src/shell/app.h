@@ -63,7 +63,7 @@ class app {
   // Menu handlers.
   void ViewPrefw_Action();
   void ViewSetupMenu_Action();
-  void ViewQ9View_Action() { q9view_->show(); }
+  void ViewQ9View_Action();
   // Writes the key table to a chosen key file; false when it could not be written.
   bool FileSaveAs_Action();
   bool FileLoad_Action();

@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "settings/config.h"
 #include "traffic/trafficsave.h"
 #include "traffic/traffictext.h"
+#include "widgets/keyboard.h"
 
 namespace kx90 {
 
@@ -266,6 +268,13 @@ q9view::q9view(q9sr& sr, config& settings, QWidget* parent)
   BevelButton1->setGeometry(451, 327, 60, 22);
   connect(BevelButton2, &QPushButton::clicked, this, guarded([this] { Clearall(); }));
   connect(BevelButton1, &QPushButton::clicked, this, &QWidget::hide);
+  // A click leaves the focus where it was, and Space pauses before a button
+  // could take it, so Space never clears or closes; Tab reaches both, and
+  // Enter presses the one it reached.
+  for (QPushButton* button : {BevelButton2, BevelButton1}) {
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(true);
+  }
   model_->waitingchanged = [this] { showtitle(); };
   cyshow->Event_Open(settings);
   Event_Open();
@@ -341,7 +350,7 @@ void q9view::refreshtip() {
 QAction* q9view::menuitem(const QString& text, bool checkable) {
   auto* item = new QAction(text, q9list);
   item->setCheckable(checkable);
-  // Keys act only while the list has the focus: Space still presses a focused button.
+  // Keys act only while the list has the focus, unless an item says otherwise.
   item->setShortcutContext(Qt::WidgetShortcut);
   q9list->addAction(item);
   return item;
@@ -350,8 +359,14 @@ QAction* q9view::menuitem(const QString& text, bool checkable) {
 // The list's context menu; the column choices are remembered.
 void q9view::setupmenu() {
   q9list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* menukey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), q9list);
+  menukey->setContext(Qt::WidgetShortcut);
+  connect(menukey, &QShortcut::activated, q9list, [this] { opencontextmenu(*q9list); });
   pauseitem = menuitem("Pause", true);
   pauseitem->setShortcut(Qt::Key_Space);
+  // Space pauses wherever the focus is in the view, before any button takes it;
+  // only "show Cyclic", focused from the keyboard, keeps Space for itself.
+  pauseitem->setShortcutContext(Qt::WindowShortcut);
   copyitem = menuitem("Copy", false);
   copyitem->setShortcut(QKeySequence::Copy);
   separator(q9list);

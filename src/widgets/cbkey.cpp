@@ -1,6 +1,7 @@
 // The caption key: off-screen drawing, the colour rule, the height rule and the press.
 #include "widgets/cbkey.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,9 +12,17 @@
 #include "settings/config.h"
 #include "text/asciitext.h"
 #include "widgets/cbkeyaccess.h"
+#include "widgets/keyboard.h"
 
 namespace kx90 {
-cbkey::cbkey(QWidget* parent, int index) : QWidget(parent), Index(index) {}
+cbkey::cbkey(QWidget* parent, int index)
+    : QWidget(parent), Index(index), frame_(new focusframe(*this)) {
+  // Reached by Tab and the arrows; a click leaves the focus where it was.
+  setFocusPolicy(Qt::TabFocus);
+  lettinggo_.setSingleShot(true);
+  lettinggo_.setInterval(50);
+  connect(&lettinggo_, &QTimer::timeout, this, [this] { heldby_ = 0; });
+}
 
 void cbkey::windowdefaults() {
   litcolor = 0x80FF80;
@@ -82,6 +91,38 @@ void cbkey::paintEvent(QPaintEvent*) {
   if (surface_.deviceIndependentSize() != QSizeF(size())) surface_ = compose();
   QPainter p(this);
   p.drawImage(0, 0, surface_);
+  frame_->paint(p, rect());
+}
+
+// Space or Enter is a press; a held key's repeats are not, marked as such or
+// not (then a release with a press of the same key right after it).
+void cbkey::keyPressEvent(QKeyEvent* event) {
+  if (!ispresskey(*event)) return QWidget::keyPressEvent(event);
+  if (event->key() == heldby_) return lettinggo_.stop();
+  if (event->isAutoRepeat()) return;
+  heldby_ = event->key();
+  eventguard([&] { Event_MouseDown(width() / 2, height() / 2); });
+}
+
+void cbkey::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat() || event->key() != heldby_) return QWidget::keyReleaseEvent(event);
+  lettinggo_.start();
+}
+
+// The release goes elsewhere once the focus has.
+void cbkey::focusOutEvent(QFocusEvent* event) {
+  heldby_ = 0;
+  lettinggo_.stop();
+  QWidget::focusOutEvent(event);
+}
+
+// The focused key takes its own keys before any shortcut of its window.
+bool cbkey::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && ispresskey(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void cbkey::resizeEvent(QResizeEvent*) {

@@ -4,12 +4,14 @@
 
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "widgets/drawing.h"
+#include "widgets/focusframe.h"
 
 namespace kx90 {
 
@@ -64,16 +66,26 @@ class cbkey : public QWidget {
   QFont captionfont() const;
   // The last composed image, as copied to the control (W x H at a pixel ratio of 1).
   const QImage& surface() const { return surface_; }
+  bool focusframeshown() const { return frame_->shown(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QImage compose() const;
 
   QImage surface_;
+  focusframe* frame_;
+  // The key that pressed this one and is still held, 0 when none; the timer
+  // lets it go unless the desktop's repeat presses it again at once.
+  int heldby_ = 0;
+  QTimer lettinggo_;
 };
 
 }  // namespace kx90
