@@ -6,11 +6,15 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/eventguard.h"
+#include "platform/screens.h"
 #include "settings/config.h"
+#include "widgets/contrast.h"
 #include "widgets/drawing.h"
 
 namespace kx90 {
@@ -81,11 +85,20 @@ constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::Wi
 
 }  // namespace
 
-main::main(q9sr& sr, config& settings, messageboxes& boxes)
-    : QMainWindow(nullptr, kFrame), sr_(sr), settings_(settings), controller_(sr, *this, boxes) {
+main::main(q9sr& sr, config& settings, messageboxes& boxes, const screens* screenset)
+    : QMainWindow(nullptr, kFrame),
+      sr_(sr),
+      settings_(settings),
+      screens_(screenset),
+      controller_(sr, *this, boxes),
+      view_(new QScrollArea),
+      panel_(new QWidget) {
   setWindowTitle(controlset::kTitle);
-  setCentralWidget(new QWidget);
-  centralWidget()->setFixedSize(controlset::kWindowWidth, controlset::kWindowHeight);
+  // Where the whole panel fits, the view is exactly its size and shows no bar.
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setWidget(panel_);
+  setCentralWidget(view_);
+  panel_->setFixedSize(controlset::kWindowWidth, controlset::kWindowHeight);
   setMinimumSize(64, 64);
   createcontrols();
   fitpanel();
@@ -95,7 +108,7 @@ main::main(q9sr& sr, config& settings, messageboxes& boxes)
 }
 
 void main::createcontrols() {
-  QWidget* panel = centralWidget();
+  QWidget* panel = panel_;
   rectangle_ = new filledrect(panel);
   rectangle_->setGeometry(torect(controlset::kRectangle1));
   rectangle_->hide();
@@ -109,10 +122,10 @@ void main::createcontrols() {
     cell->setFixedSize(at.size());
     cell->setFont(cellfont());
     cell->setTextFormat(Qt::PlainText);
-    setcellcolour(cell, Qt::white);
     cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cells_[c] = cell;
   }
+  colourcells();
   jogwheel_ = new oval(panel);
   jogwheel_->setGeometry(torect(controlset::kJogwheel));
   for (const auto& ref : controlset::creationorder()) {
@@ -128,7 +141,7 @@ void main::createcontrols() {
 macrok* main::createkey(controlset::keyref ref) {
   const bool macro = ref.in == controlset::group::macrokey;
   const auto& place = macro ? controlset::macrokeys()[ref.index] : controlset::numbks()[ref.index];
-  auto* k = new macrok(sr_, settings_, macro ? "macrokey" : "numbk", ref.index, centralWidget());
+  auto* k = new macrok(sr_, settings_, macro ? "macrokey" : "numbk", ref.index, panel_);
   k->caption = "Caption";
   k->Textfont = "System";
   k->textsize = 0;
@@ -195,17 +208,59 @@ void main::settitle(const std::string& title) {
 
 // The described sizes are those of the panel below the menu bar.
 void main::setwindowsize(int width, int height) {
-  centralWidget()->setFixedSize(width, height);
+  panel_->setFixedSize(width, height);
   fitpanel();
 }
 
-// adjustSize would cap a top-level window at two thirds of the screen.
+// What the desktop's frame adds around the window; nothing until the window
+// has been framed.
+QSize main::framesize() const {
+  return frameGeometry().size() - geometry().size();
+}
+
+// The whole panel, or as much of it as the usable area of the window's
+// screen holds, the rest scrolled. adjustSize would cap a top-level window
+// at two thirds of the screen.
 void main::fitpanel() {
-  resize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
+  const int menu = menuBar()->sizeHint().height();
+  fittedframe_ = framesize();
+  fitted f{panel_->width(), panel_->height(), false};
+  if (screens_) {
+    const QPoint at = frameGeometry().topLeft();
+    f = fitcontent(panel_->width(), panel_->height(), fittedframe_.width(),
+                   fittedframe_.height() + menu, style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                   screens_->usablearea(at.x(), at.y()));
+  }
+  view_->setFixedSize(f.width, f.height);
+  resize(f.width, f.height + menu);
+}
+
+// The desktop frames the window after it first shows; a frame it did not
+// know yet may leave the window too tall for the screen.
+void main::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (shown_ && screens_ && framesize() != fittedframe_) fitpanel();
+}
+
+// On the display rectangle the cells are white; without it (no model chosen
+// yet) they are drawn in a colour that reads on the window's background.
+QColor main::cellcolour() const {
+  if (rectangleshown_) return dimmed_ ? dimmed(0xFFFFFF) : QColor(Qt::white);
+  const uint32_t background = palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+  return rgb(dimmed_ ? fadedon(background, 4.5) : readableon(background));
+}
+
+void main::colourcells() {
+  const QColor colour = cellcolour();
+  for (QLabel* cell : cells_) {
+    if (cell->palette().color(QPalette::WindowText) != colour) setcellcolour(cell, colour);
+  }
 }
 
 void main::Hideall() {
   rectangle_->hide();
+  rectangleshown_ = false;
+  colourcells();
   for (auto* k : macrokeys_) k->hide();
   for (auto* k : numbks_) k->hide();
 }
@@ -244,6 +299,8 @@ void main::placerectangle(const controlset::box& at) {
 }
 void main::showrectangle(bool visible) {
   rectangle_->setVisible(visible);
+  rectangleshown_ = visible;
+  colourcells();
 }
 
 void main::setcellleft(int c, int left) {
@@ -273,7 +330,7 @@ void main::setdimmed(bool on) {
   dimmed_ = on;
   static_cast<filledrect*>(rectangle_)->dim = on;
   rectangle_->update();
-  for (QLabel* cell : cells_) setcellcolour(cell, on ? dimmed(0xFFFFFF) : QColor(Qt::white));
+  colourcells();
   for (macrok* k : macrokeys_) k->setdimmed(on);
   for (macrok* k : numbks_) k->setdimmed(on);
 }
