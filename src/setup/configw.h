@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "widgets/cbkey.h"
 #include "setup/cbmenu.h"
 #include "setup/setupvalues.h"
+#include "widgets/cbkey.h"
 
 namespace kx90 {
 
@@ -87,6 +87,7 @@ class Configw : public QDialog {
 
  private:
   const std::vector<std::string>& categorylist() const;
+  void growforfont();
 
   q9sr& sr_;
   config& settings_;
