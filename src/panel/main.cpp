@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStyle>
 #include <algorithm>
 
 #include "platform/eventguard.h"
@@ -224,22 +223,40 @@ QSize main::framesize() const {
 void main::fitpanel() {
   const int menu = menuBar()->sizeHint().height();
   fittedframe_ = framesize();
-  fitted f{panel_->width(), panel_->height(), false};
-  if (screens_) {
-    const QPoint at = frameGeometry().topLeft();
-    f = fitcontent(panel_->width(), panel_->height(), fittedframe_.width(),
-                   fittedframe_.height() + menu, style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-                   screens_->usablearea(at.x(), at.y()));
+  if (!screens_) {
+    view_->setFixedSize(panel_->size());
+    resize(panel_->width(), panel_->height() + menu);
+    return;
   }
+  const QRect frame = frameGeometry();
+  const screenrect area = screens_->usablearea(frame.x(), frame.y());
+  const int bar = view_->verticalScrollBar()->sizeHint().width();
+  const fitted f = fitcontent(panel_->width(), panel_->height(), fittedframe_.width(),
+                              fittedframe_.height() + menu, bar, area);
   view_->setFixedSize(f.width, f.height);
   resize(f.width, f.height + menu);
+  // A window the desktop placed partly below the screen's edge comes up.
+  const screenrect now{frame.x(), frame.y(), f.width + fittedframe_.width(),
+                       f.height + menu + fittedframe_.height()};
+  const screenrect placed = keeponscreen(now, area);
+  if (shown_ && !(placed == now)) move(placed.left, placed.top);
 }
 
-// The desktop frames the window after it first shows; a frame it did not
-// know yet may leave the window too tall for the screen.
+// The desktop frames the window after it first shows, and tells the frame
+// with a move or a resize; a frame it did not know yet may leave the window
+// too tall for the screen.
+void main::refit() {
+  if (shown_ && screens_ && framesize() != fittedframe_) fitpanel();
+}
+
 void main::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  if (shown_ && screens_ && framesize() != fittedframe_) fitpanel();
+  refit();
+}
+
+void main::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  refit();
 }
 
 // On the display rectangle the cells are white; without it (no model chosen

@@ -85,12 +85,14 @@ class main : public QMainWindow, public panelsurface {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void createcontrols();
   void fitpanel();
+  void refit();
   QSize framesize() const;
   QColor cellcolour() const;
   void colourcells();
