@@ -157,7 +157,7 @@ TEST_F(PrefwTest, TheFirstStartsPortListStaysClosedWithoutInputDevices) {
   open();
   if (!QInputDevice::devices().isEmpty()) GTEST_SKIP() << "this platform has input devices";
   window->openchooser();
-  QTest::qWait(50);
+  QTest::qWait(2200);  // as long as the window waits for a device
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->portselect1()->view()->isVisible());
 }

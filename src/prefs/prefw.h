@@ -129,8 +129,8 @@ class prefw : public QWidget {
   QLabel* lfinished_ = nullptr;
   std::vector<std::string> descshown_;
   firmwarecontrols shown_;
-  // Checks, 20 ms apart, for the window to be on the screen before the port
-  // list opens; after two seconds it opens regardless.
+  // Checks, 20 ms apart, for the window to be on the screen and an input
+  // device known before the port list opens; after two seconds it stays shut.
   static constexpr int kChooserWaits = 100;
   int chooserwait_ = 0;
   fanout<portselect::change>::subscription chooserchanged_;
