@@ -313,12 +313,12 @@ void prefw::fillchooser() {
 }
 
 // The list opens once the window is on the screen: a list opened before
-// the compositor has shown its window floats away from its box. Without a
-// pointer or keyboard there is nothing to open it for, and some platforms
-// cannot open a pop-up without one.
+// the compositor has shown its window floats away from its box. Nor does it
+// open while the platform knows no pointer or keyboard (a Wayland session
+// learns of them with their first event, a compositor may have none): some
+// platforms cannot open a pop-up without one. The box is there to click.
 void prefw::openchooser() {
   show();
-  if (QInputDevice::devices().isEmpty()) return;
   chooserwait_ = 0;
   openchooserwhenshown();
 }
@@ -327,11 +327,11 @@ void prefw::openchooserwhenshown() {
   QTimer::singleShot(chooserwait_ == 0 ? 0 : 20, ports_, [this] {
     if (!isVisible()) return;
     const QWindow* own = windowHandle();
-    if (own && !own->isExposed() && ++chooserwait_ < kChooserWaits) {
+    if ((!own || own->isExposed()) && !QInputDevice::devices().isEmpty()) {
+      ports_->showPopup();
+    } else if (++chooserwait_ < kChooserWaits) {
       openchooserwhenshown();
-      return;
     }
-    ports_->showPopup();
   });
 }
 
