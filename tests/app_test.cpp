@@ -86,7 +86,7 @@ TEST_F(AppTest, TheWindowHoldsTheWholePanelBelowTheMenuBarFromTheStart) {
     const int bar = m.menuBar()->height();
     ASSERT_GT(bar, 0);
     EXPECT_EQ(m.size(), QSize(740, bar + 425));
-    EXPECT_EQ(m.panel()->geometry(), QRect(0, bar, 740, 425));
+    EXPECT_EQ(QRect(m.panel()->mapTo(&m, QPoint()), m.panel()->size()), QRect(0, bar, 740, 425));
     ASSERT_NE(m.windowHandle(), nullptr);
     EXPECT_EQ(m.windowHandle()->size(), QSize(740, bar + 425));
     const QImage shot = m.grab().toImage();

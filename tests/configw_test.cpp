@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <fstream>
 
 #include "keys/macrosink.h"
 #include "link/q9sr.h"
 #include "settings/config.h"
+#include "setup/menulayout.h"
 #include "shell/kxapp.h"
 #include "support/fakes.h"
 #include "support/platformfakes.h"
@@ -149,6 +151,57 @@ TEST_F(ConfigwTest, CategoryKeysAndControlsAsDesigned) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->updmenu);  // the first fill has finished
   EXPECT_EQ(Configw::geterrorcaption(-7), "Error Number: -7");
+}
+
+// Under a 14 pt desktop font the window and its menus grow: every
+// two-line choice keeps its lines apart and inside its cell, each line as
+// wide as its cell at most, and the captions and labels are whole.
+TEST(ConfigwFont, ALargerFontGrowsTheWindowSoChoicesNeitherOverlapNorAreCut) {
+  const QFont desktop = QApplication::font();
+  QFont large = desktop;
+  large.setPointSize(14);
+  QApplication::setFont(large);
+  struct fresh : ConfigwTest {
+    void TestBody() override {}
+  } t;
+  t.SetUp();
+  Configw& w = *t.w;
+  EXPECT_GT(w.width(), 748);
+  EXPECT_GT(w.height(), 397);
+  for (QWidget* control : std::initializer_list<QWidget*>{w.kok(), w.Lversion()}) {
+    const QString text = control == w.kok() ? w.kok()->text() : w.Lversion()->text();
+    EXPECT_LE(control->fontMetrics().horizontalAdvance(text), control->width());
+    EXPECT_LE(control->fontMetrics().height(), control->height());
+  }
+  w.unitarray.clear();
+  for (int i = 0; i < 5; ++i) {
+    w.unitarray.push_back(std::to_string(i) + "\tMenu\t0\tFirst line\\second\tOff\\On");
+  }
+  w.init();
+  for (int i = 0; i < 5; ++i) {
+    cbmenu& m = *w.cmb(i);
+    const QFontMetrics metrics(m.labelfont());
+    const auto grid = m.grid();
+    for (int c = 0; c < static_cast<int>(m.array1.size()); ++c) {
+      SCOPED_TRACE("menu " + std::to_string(i) + " choice " + std::to_string(c));
+      const auto cell = menulayout::originof(grid, c);
+      const auto measure = [&](const std::string& s) {
+        return metrics.horizontalAdvance(QString::fromStdString(s));
+      };
+      const auto broken = menulayout::breaklabel(m.array1[c], grid.xw, measure);
+      ASSERT_EQ(broken.size(), 2u);
+      const int base =
+          menulayout::labelbaseline(grid, c) + static_cast<int>(std::lround(5 * m.grow)) - 5;
+      const auto at = [&](const menulayout::labelline& l) {
+        return base + static_cast<int>(std::lround(l.dy * m.grow));
+      };
+      EXPECT_GE(at(broken[1]) - at(broken[0]), metrics.ascent() + metrics.descent());
+      EXPECT_GE(at(broken[0]) - metrics.ascent(), cell.top);
+      EXPECT_LE(at(broken[1]) + metrics.descent(), cell.top + grid.yh);
+      for (const auto& line : broken) EXPECT_LE(measure(line.text), grid.xw);
+    }
+  }
+  QApplication::setFont(desktop);
 }
 
 TEST_F(ConfigwTest, MenusShareTheHeightByRows) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 #include <set>
 
@@ -12,6 +14,9 @@
 #include "sim/q9emu.h"
 #include "support/fakes.h"
 #include "support/panelstate.h"
+#include "support/platformfakes.h"
+#include "widgets/contrast.h"
+#include "widgets/drawing.h"
 
 namespace kx90 {
 namespace {
@@ -181,6 +186,73 @@ TEST_F(MainTest, TheSimulatedDisplayFillsEveryShownCellWithTextThatFits) {
       }
     }
   }
+}
+
+// A screen that holds the window leaves it exactly the panel's size; a
+// smaller usable area (a 1366 x 768 laptop under a top bar, a 1080-pixel
+// screen at 150 %) gets a window that fits it and scrolls to every key.
+TEST_F(MainTest, TheWindowFitsTheUsableAreaAndScrollsTheRest) {
+  testing::fixedscreens screens;
+  window = std::make_unique<main>(sr, settings, boxes, &screens);
+  wire();
+  window->openkeys();
+  window->show();
+  const int menu = window->menuBar()->height();
+  struct row {
+    screenrect area;
+    bool scrolls[layouts::kModels];
+  };
+  const row rows[] = {
+      {{0, 22, 1920, 1178}, {false, false, false, false, false}},
+      {{0, 27, 1280, 650}, {false, true, true, true, true}},  // a title bar less than 720
+      {{0, 0, 600, 400}, {true, true, true, true, true}},
+  };
+  for (const auto& r : rows) {
+    screens.area = r.area;
+    for (int model = 0; model < layouts::kModels; ++model) {
+      window->Setkbd(model);
+      QCoreApplication::processEvents();
+      SCOPED_TRACE("area " + std::to_string(r.area.width) + "x" + std::to_string(r.area.height) +
+                   " model " + std::to_string(model));
+      const QScrollArea* view = window->panelview();
+      const QSize panel = window->panel()->size();
+      const QSize shown = view->viewport()->size();
+      EXPECT_LE(window->frameGeometry().height(), r.area.height);
+      EXPECT_LE(window->frameGeometry().width(), r.area.width);
+      if (!r.scrolls[model]) {
+        EXPECT_EQ(shown, panel);
+        EXPECT_EQ(window->size(), QSize(panel.width(), panel.height() + menu));
+        EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+        continue;
+      }
+      // Every pixel of the panel can be scrolled into view.
+      EXPECT_EQ(view->verticalScrollBar()->maximum(), std::max(0, panel.height() - shown.height()));
+      EXPECT_EQ(view->horizontalScrollBar()->maximum(), std::max(0, panel.width() - shown.width()));
+      EXPECT_GT(view->verticalScrollBar()->maximum() + view->horizontalScrollBar()->maximum(), 0);
+    }
+  }
+}
+
+// Until a model is chosen the display rectangle is hidden and its cells sit
+// on the window's own background: their text must read there, dimmed or not.
+TEST_F(MainTest, TheDisplayReadsBeforeAModelIsChosen) {
+  const auto colourof = [](const QLabel* cell) {
+    return cell->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF;
+  };
+  const uint32_t background = window->palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+  for (const bool dim : {false, true}) {
+    window->setdimmed(dim);
+    for (int c = 0; c < controlset::kCells; ++c) {
+      EXPECT_GE(contrast(colourof(window->Line1(c)), background), 4.5)
+          << "dimmed " << dim << " cell " << c;
+    }
+  }
+  // On the display the cells are white again, and dimmed as described.
+  window->Setkbd(0);
+  EXPECT_EQ(colourof(window->Line1(0)), dimmed(0xFFFFFF).rgb() & 0xFFFFFF);
+  window->setdimmed(false);
+  EXPECT_EQ(colourof(window->Line1(0)), 0xFFFFFFu);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputDevice>
 #include <QTest>
+#include <QWindow>
 #include <fstream>
 
 #include "keys/keyfile.h"
@@ -80,12 +83,115 @@ TEST_F(PrefwTest, OpeningSelectsTheStoredModelQuietlyAndSitsBesideTheMainWindow)
   EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(PrefwTest, OnASmallScreenTheWindowMovesOnlyAsFarAsItMust) {
-  screens.area = {0, 24, 1366, 744};
-  mainat = {700, 400};  // beside it the window would run off the right and the bottom
+// On a laptop the window goes where it covers nothing: beside the main
+// window on the right, else on its left; where neither side has room it
+// moves only as far as keeps it whole on the screen.
+TEST(PrefwPlacement, OnASmallScreenTheWindowCoversTheMainWindowOnlyWhereNothingElseFits) {
+  enum side { right, left, keptonscreen };
+  struct row {
+    QPoint mainat;
+    side want;
+  };
+  const row rows[] = {
+      {{0, 24}, right},
+      {{700, 400}, left},  // no room on the right or below: raised too
+      {{300, 24}, keptonscreen},
+  };
+  struct fresh : PrefwTest {
+    void TestBody() override {}
+  };
+  for (const auto& r : rows) {
+    fresh t;
+    t.screens.area = {0, 24, 1366, 744};
+    t.mainat = r.mainat;
+    t.open();
+    const QRect main = t.panel->frameGeometry();
+    const QSize own = t.window->frameGeometry().size();
+    const int bottom = std::min(main.y(), 24 + 744 - own.height());
+    const QPoint want = r.want == right  ? QPoint(main.x() + main.width(), main.y())
+                        : r.want == left ? QPoint(main.x() - own.width(), bottom)
+                                         : QPoint(1366 - own.width(), main.y());
+    EXPECT_EQ(t.window->pos(), want) << r.mainat.x() << "," << r.mainat.y();
+  }
+}
+
+TEST_F(PrefwTest, ShownItKeepsClearOfAWiderModelAndTheSetupWindow) {
+  mainat = {0, 22};
+  open("keyboard\n0\n");
+  window->show();
+  const auto rightof = [](const QWidget& w) { return w.x() + w.frameGeometry().width(); };
+  EXPECT_EQ(window->pos(), QPoint(rightof(*panel), 22));
+  window->rb1(1)->click();  // 780 wide
+  EXPECT_EQ(window->pos(), QPoint(rightof(*panel), 22));
+  EXPECT_GE(rightof(*panel), 780);
+
+  QWidget setup;
+  setup.setGeometry(100, 100, 748, 397);
+  setup.show();
+  window->alsobeside = {&setup};
+  window->keepclear();
+  EXPECT_EQ(window->pos(), QPoint(rightof(setup), 22));
+
+  window->move(1300, 600);
+  window->keepclear();
+  window->hide();
+  window->show();
+  EXPECT_EQ(window->pos(), QPoint(1300, 600));
+}
+
+// Where the compositor places windows, the window opens over the main
+// window as its dialog, and the program does not move it.
+TEST_F(PrefwTest, WhereWindowsCannotBePlacedItOpensOverTheMainWindow) {
+  screens.placeable = false;
+  open("keyboard\n0\n");
+  window->move(5, 5);
+  window->show();
+  ASSERT_NE(window->windowHandle(), nullptr);
+  EXPECT_EQ(window->windowHandle()->transientParent(), panel->windowHandle());
+  window->rb1(1)->click();
+  EXPECT_EQ(window->pos(), QPoint(5, 5));
+}
+
+// A platform without a pointer or keyboard gets the window but no pop-up.
+TEST_F(PrefwTest, TheFirstStartsPortListStaysClosedWithoutInputDevices) {
   open();
-  EXPECT_EQ(window->pos(), QPoint(1366 - window->frameGeometry().width(),
-                                  24 + 744 - window->frameGeometry().height()));
+  if (!QInputDevice::devices().isEmpty()) GTEST_SKIP() << "this platform has input devices";
+  window->openchooser();
+  QTest::qWait(2200);  // as long as the window waits for a device
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->portselect1()->view()->isVisible());
+}
+
+// Under a 14 pt desktop font (near a desktop's large text) every text of the
+// window is whole: the window and its controls grew in proportion.
+TEST_F(PrefwTest, ALargerFontGrowsTheWindowSoNoTextIsCut) {
+  const QFont desktop = QApplication::font();
+  QFont large = desktop;
+  large.setPointSize(14);
+  QApplication::setFont(large);
+  open();
+  window->show();
+  EXPECT_GT(window->width(), 351);
+  EXPECT_GT(window->height(), 472);
+  for (int page = 0; page < 2; ++page) {
+    window->fjog()->setCurrentIndex(page);
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+      QString text;
+      int besides = 0;
+      if (const auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+      if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        text = button->text();
+        if (qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w)) besides = 16;
+      }
+      if (text.isEmpty() || !w->isVisible()) continue;
+      const QFontMetrics m = w->fontMetrics();
+      EXPECT_LE(m.horizontalAdvance(text) + besides, w->width()) << text.toStdString();
+      EXPECT_LE(m.height(), w->height()) << text.toStdString();
+      EXPECT_TRUE(window->rect().contains(QRect(w->mapTo(window.get(), QPoint()), w->size())))
+          << text.toStdString();
+    }
+  }
+  QApplication::setFont(desktop);
 }
 
 TEST_F(PrefwTest, AStoredModelOutsideTheFiveSelectsNoneAndTheOpeningCarriesOn) {

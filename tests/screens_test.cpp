@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kx90 {
 namespace {
 
@@ -36,6 +38,59 @@ TEST(Screens, WithoutAnAreaToAskNothingMoves) {
   } s;
   const screenrect far{-5000, 90000, 351, 472};
   EXPECT_EQ(keeponscreen(far, s.usablearea(0, 0)), far);
+}
+
+// The preferences (351 x 472 with its frame) beside the main window and,
+// while it shows, the setup window, on a laptop's usable area.
+TEST(Screens, BesideAllCoversNoneWhereThereIsRoom) {
+  const screenrect laptop{0, 24, 1366, 744};
+  const screenrect prefs{0, 0, 351, 472};
+  const screenrect kx90{0, 24, 740, 444};
+  const screenrect mq90{0, 24, 780, 704};
+  const screenrect setup{100, 100, 748, 397};
+  struct row {
+    const char* what;
+    std::vector<screenrect> others;
+    int left, top;
+  };
+  const row rows[] = {
+      {"right of the main window", {kx90}, 740, 24},
+      {"right of the wider model", {mq90}, 780, 24},
+      {"right of the setup window too", {kx90, setup}, 848, 24},
+      {"left where the right has no room", {{900, 24, 466, 500}}, 549, 24},
+      {"kept on the area where neither side has room", {{300, 24, 900, 500}}, 1015, 24},
+  };
+  for (const auto& r : rows) {
+    const screenrect placed = besideall(prefs, r.others, laptop);
+    EXPECT_EQ(placed, (screenrect{r.left, r.top, 351, 472})) << r.what;
+  }
+  // Without an area to ask, beside the main window as ever.
+  struct noarea : screens {
+    int count() const override { return 1; }
+    int usabletop() const override { return 0; }
+  } s;
+  EXPECT_EQ(besideall(prefs, {{3000, 50, 780, 704}}, s.usablearea(0, 0)).left, 3780);
+}
+
+TEST(Screens, ContentFitsTheAreaAndScrollsWhereItIsCut) {
+  const int bar = 15;
+  struct row {
+    const char* what;
+    screenrect area;
+    fitted want;
+  };
+  // A 780 x 685 panel under a 25-pixel menu bar in a frame 2 wide and 30 tall.
+  const row rows[] = {
+      {"large screen: whole", {0, 0, 1920, 1178}, {780, 685, false}},
+      {"exactly enough: whole", {0, 0, 782, 740}, {780, 685, false}},
+      {"laptop: shorter, a bar beside", {0, 32, 1366, 736}, {795, 681, true}},
+      {"narrow: a bar below", {0, 0, 700, 1000}, {698, 700, true}},
+      {"small: both cut", {0, 0, 600, 400}, {598, 345, true}},
+      {"nothing left", {0, 0, 1, 1}, {0, 0, true}},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(fitcontent(780, 685, 2, 55, bar, r.area), r.want) << r.what;
+  }
 }
 
 }  // namespace

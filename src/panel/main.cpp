@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
 #include <optional>
@@ -15,12 +16,21 @@
 
 #include "panel/panelaccess.h"
 #include "platform/eventguard.h"
+#include "platform/screens.h"
 #include "settings/config.h"
+#include "widgets/contrast.h"
 #include "widgets/drawing.h"
 
 namespace kx90 {
 
 namespace {
+
+// The arrows move between the panel's keys, which the window does; a
+// scrolled panel follows the key that takes the focus instead.
+class panelscroll : public QScrollArea {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
 
 QRect torect(const controlset::box& b) {
   return {b.left, b.top, b.width, b.height};
@@ -86,11 +96,20 @@ constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::Wi
 
 }  // namespace
 
-main::main(q9sr& sr, config& settings, messageboxes& boxes)
-    : QMainWindow(nullptr, kFrame), sr_(sr), settings_(settings), controller_(sr, *this, boxes) {
+main::main(q9sr& sr, config& settings, messageboxes& boxes, const screens* screenset)
+    : QMainWindow(nullptr, kFrame),
+      sr_(sr),
+      settings_(settings),
+      screens_(screenset),
+      controller_(sr, *this, boxes),
+      view_(new panelscroll),
+      panel_(new QWidget) {
   setWindowTitle(controlset::kTitle);
-  setCentralWidget(new QWidget);
-  centralWidget()->setFixedSize(controlset::kWindowWidth, controlset::kWindowHeight);
+  // Where the whole panel fits, the view is exactly its size and shows no bar.
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setWidget(panel_);
+  setCentralWidget(view_);
+  panel_->setFixedSize(controlset::kWindowWidth, controlset::kWindowHeight);
   setMinimumSize(64, 64);
   createcontrols();
   fitpanel();
@@ -100,7 +119,7 @@ main::main(q9sr& sr, config& settings, messageboxes& boxes)
 }
 
 void main::createcontrols() {
-  QWidget* panel = centralWidget();
+  QWidget* panel = panel_;
   rectangle_ = new filledrect(panel);
   rectangle_->setGeometry(torect(controlset::kRectangle1));
   rectangle_->hide();
@@ -114,10 +133,10 @@ void main::createcontrols() {
     cell->setFixedSize(at.size());
     cell->setFont(cellfont());
     cell->setTextFormat(Qt::PlainText);
-    setcellcolour(cell, Qt::white);
     cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cells_[c] = cell;
   }
+  colourcells();
   jogwheel_ = new oval(panel);
   jogwheel_->setGeometry(torect(controlset::kJogwheel));
   for (const auto& ref : controlset::creationorder()) {
@@ -133,7 +152,7 @@ void main::createcontrols() {
 macrok* main::createkey(controlset::keyref ref) {
   const bool macro = ref.in == controlset::group::macrokey;
   const auto& place = macro ? controlset::macrokeys()[ref.index] : controlset::numbks()[ref.index];
-  auto* k = new macrok(sr_, settings_, macro ? "macrokey" : "numbk", ref.index, centralWidget());
+  auto* k = new macrok(sr_, settings_, macro ? "macrokey" : "numbk", ref.index, panel_);
   k->caption = "Caption";
   k->Textfont = "System";
   k->textsize = 0;
@@ -201,17 +220,77 @@ void main::settitle(const std::string& title) {
 
 // The described sizes are those of the panel below the menu bar.
 void main::setwindowsize(int width, int height) {
-  centralWidget()->setFixedSize(width, height);
+  panel_->setFixedSize(width, height);
   fitpanel();
 }
 
-// adjustSize would cap a top-level window at two thirds of the screen.
+// What the desktop's frame adds around the window; nothing until the window
+// has been framed.
+QSize main::framesize() const {
+  return frameGeometry().size() - geometry().size();
+}
+
+// The whole panel, or as much of it as the usable area of the window's
+// screen holds, the rest scrolled. adjustSize would cap a top-level window
+// at two thirds of the screen.
 void main::fitpanel() {
-  resize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
+  const int menu = menuBar()->sizeHint().height();
+  fittedframe_ = framesize();
+  if (!screens_) {
+    view_->setFixedSize(panel_->size());
+    resize(panel_->width(), panel_->height() + menu);
+    return;
+  }
+  const QRect frame = frameGeometry();
+  const screenrect area = screens_->usablearea(frame.x(), frame.y());
+  const int bar = view_->verticalScrollBar()->sizeHint().width();
+  const fitted f = fitcontent(panel_->width(), panel_->height(), fittedframe_.width(),
+                              fittedframe_.height() + menu, bar, area);
+  view_->setFixedSize(f.width, f.height);
+  resize(f.width, f.height + menu);
+  // A window the desktop placed partly below the screen's edge comes up.
+  const screenrect now{frame.x(), frame.y(), f.width + fittedframe_.width(),
+                       f.height + menu + fittedframe_.height()};
+  const screenrect placed = keeponscreen(now, area);
+  if (shown_ && !(placed == now)) move(placed.left, placed.top);
+}
+
+// The desktop frames the window after it first shows, and tells the frame
+// with a move or a resize; a frame it did not know yet may leave the window
+// too tall for the screen.
+void main::refit() {
+  if (shown_ && screens_ && framesize() != fittedframe_) fitpanel();
+}
+
+void main::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  refit();
+}
+
+void main::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  refit();
+}
+
+// On the display rectangle the cells are white; without it (no model chosen
+// yet) they are drawn in a colour that reads on the window's background.
+QColor main::cellcolour() const {
+  if (rectangleshown_) return dimmed_ ? dimmed(0xFFFFFF) : QColor(Qt::white);
+  const uint32_t background = palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+  return rgb(dimmed_ ? fadedon(background, 4.5) : readableon(background));
+}
+
+void main::colourcells() {
+  const QColor colour = cellcolour();
+  for (QLabel* cell : cells_) {
+    if (cell->palette().color(QPalette::WindowText) != colour) setcellcolour(cell, colour);
+  }
 }
 
 void main::Hideall() {
   rectangle_->hide();
+  rectangleshown_ = false;
+  colourcells();
   for (auto* k : macrokeys_) k->hide();
   for (auto* k : numbks_) k->hide();
 }
@@ -250,6 +329,8 @@ void main::placerectangle(const controlset::box& at) {
 }
 void main::showrectangle(bool visible) {
   rectangle_->setVisible(visible);
+  rectangleshown_ = visible;
+  colourcells();
 }
 
 void main::setcellleft(int c, int left) {
@@ -280,7 +361,7 @@ void main::setdimmed(bool on) {
   dimmed_ = on;
   static_cast<filledrect*>(rectangle_)->dim = on;
   rectangle_->update();
-  for (QLabel* cell : cells_) setcellcolour(cell, on ? dimmed(0xFFFFFF) : QColor(Qt::white));
+  colourcells();
   for (macrok* k : macrokeys_) k->setdimmed(on);
   for (macrok* k : numbks_) k->setdimmed(on);
 }
@@ -318,6 +399,7 @@ bool main::stepfocus(keyorder::step way, Qt::FocusReason reason, bool wrap) {
   }
   if (!to) return false;
   keys[*to]->setFocus(reason);
+  view_->ensureWidgetVisible(keys[*to], 0, 0);  // on a screen too small for the panel
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -19,10 +20,13 @@
 namespace kx90 {
 
 class config;
+class screens;
 
 class main : public QMainWindow, public panelsurface {
  public:
-  main(q9sr& sr, config& settings, messageboxes& boxes);
+  // screenset: where the window learns the usable area it must fit; without
+  // one it always takes the panel's whole size.
+  main(q9sr& sr, config& settings, messageboxes& boxes, const screens* screenset = nullptr);
 
   // The arrays by index; an index that was not created yields null.
   macrok* macrokey(int i) const;
@@ -33,7 +37,9 @@ class main : public QMainWindow, public panelsurface {
   QLabel* Lkey() const { return lkey_; }
   QTimer& Timer1() { return timer1_; }
   panelcontroller& controller() { return controller_; }
-  QWidget* panel() const { return centralWidget(); }
+  QWidget* panel() const { return panel_; }
+  // Scrolls the panel where the screen is smaller than the window.
+  QScrollArea* panelview() const { return view_; }
 
   void setmacros(const macrolookup& macros);
   // Who is told of every key's press, lock question and editor.
@@ -80,6 +86,8 @@ class main : public QMainWindow, public panelsurface {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -87,6 +95,10 @@ class main : public QMainWindow, public panelsurface {
  private:
   void createcontrols();
   void fitpanel();
+  void refit();
+  QSize framesize() const;
+  QColor cellcolour() const;
+  void colourcells();
   macrok* createkey(controlset::keyref ref);
   macrok& key(keyref ref);
   // Gives the focus to the key a step away from the focused one, or to the
@@ -96,7 +108,13 @@ class main : public QMainWindow, public panelsurface {
 
   q9sr& sr_;
   config& settings_;
+  const screens* screens_;
   panelcontroller controller_;
+  QScrollArea* view_ = nullptr;
+  QWidget* panel_ = nullptr;
+  // What the desktop's frame added when the window was last fitted.
+  QSize fittedframe_;
+  bool rectangleshown_ = false;
   QWidget* rectangle_ = nullptr;
   std::array<QLabel*, controlset::kCells> cells_{};
   QWidget* jogwheel_ = nullptr;

@@ -23,4 +23,9 @@ screenrect qtscreens::usablearea(int x, int y) const {
   return {a.x(), a.y(), a.width(), a.height()};
 }
 
+// Wayland leaves the place of every window to the compositor.
+bool qtscreens::canplace() const {
+  return !QGuiApplication::platformName().startsWith("wayland");
+}
+
 }  // namespace kx90

@@ -10,6 +10,7 @@ class qtscreens : public screens {
   int count() const override;
   int usabletop() const override;
   screenrect usablearea(int x, int y) const override;
+  bool canplace() const override;
 };
 
 }  // namespace kx90

@@ -5,13 +5,17 @@
 #include "prefs/prefw.h"
 
 #include <QAbstractItemView>
+#include <QInputDevice>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/clock.h"
 #include "platform/eventguard.h"
 #include "platform/screens.h"
+#include "widgets/fontgrowth.h"
 
 namespace kx90 {
 
@@ -81,6 +85,7 @@ prefw::prefw(QWidget& beside, std::function<void(int)> setkbd, portselect& choos
   vlabel1_ = at(new QLabel(this), 17, 432, 208, 20);
   vlabel1_Open();
   chooserchanged_ = chooser_.changed.listen([this](const portselect::change&) { fillchooser(); });
+  growwindow(*this, fontgrowth(*this));
 }
 
 void prefw::buildfirsttab(QWidget* tab) {
@@ -172,14 +177,51 @@ void prefw::Event_Open() {
   chooser_.Event_Open();
 }
 
-// Beside the main window, unless that is partly off the screen (a small
-// laptop screen): then moved as little as keeps it whole on the screen.
+std::vector<screenrect> prefw::besidewindows() const {
+  std::vector<screenrect> windows;
+  const auto add = [&windows](const QWidget& w) {
+    const QRect f = w.frameGeometry();
+    windows.push_back({f.x(), f.y(), f.width(), f.height()});
+  };
+  add(beside_);
+  for (const QWidget* w : alsobeside) {
+    if (w && w->isVisible()) add(*w);
+  }
+  return windows;
+}
+
+// Right of the main window (and of the setup window while it shows), else
+// left of them where the screen (a small laptop's) has no room on the right;
+// with no room beside them at all, as little off the right as keeps it whole.
 void prefw::placebeside() {
   const QRect frame = frameGeometry();
-  const screenrect beside{beside_.x() + beside_.frameGeometry().width(), beside_.y(), frame.width(),
-                          frame.height()};
-  const screenrect placed = keeponscreen(beside, screens_.usablearea(beside_.x(), beside_.y()));
+  const screenrect placed = besideall({x(), y(), frame.width(), frame.height()}, besidewindows(),
+                                      screens_.usablearea(beside_.x(), beside_.y()));
   move(placed.left, placed.top);
+}
+
+// Where the user left the window is kept unless it now covers a window it
+// opens beside (a larger model, the setup window) or lies partly off the screen.
+void prefw::keepclear() {
+  if (!screens_.canplace()) return;
+  const QRect f = frameGeometry();
+  const screenrect now{f.x(), f.y(), f.width(), f.height()};
+  const std::vector<screenrect> windows = besidewindows();
+  const bool covers = std::any_of(windows.begin(), windows.end(),
+                                  [&](const screenrect& w) { return overlaps(now, w); });
+  if (covers || !inside(now, screens_.usablearea(f.x(), f.y()))) placebeside();
+}
+
+// Where the compositor places every window, this one opens over the main
+// window as its dialog rather than wherever the compositor likes.
+void prefw::showEvent(QShowEvent* event) {
+  QWindow* own = windowHandle();
+  if (!screens_.canplace() && own && !own->transientParent()) {
+    own->setTransientParent(beside_.window()->windowHandle());
+  }
+  QWidget::showEvent(event);
+  keepclear();
+  if (!event->spontaneous() && shown) eventguard([this] { shown(); });
 }
 
 void prefw::vlabel1_Open() {
@@ -200,6 +242,7 @@ void prefw::Setkeyboard(int n) {
 
 void prefw::rb1_Action(int i) {
   if (setkbd_) setkbd_(i);
+  if (isVisible()) keepclear();
   settings_.putint("keyboard", i);
   Setkeyboard(i);
 }
@@ -207,6 +250,7 @@ void prefw::rb1_Action(int i) {
 void prefw::jog_Action() {
   settings_.putbool("jog", jog_->isChecked());
   if (setkbd_) setkbd_(settings_.getint("keyboard"));
+  if (isVisible()) keepclear();
 }
 
 void prefw::BevelButton1_Action() {
@@ -267,11 +311,6 @@ void prefw::showstall(bool stalled) {
 
 // The window system's own showings (a desktop switch, an unhidden
 // application) are not the user's; only the program's ask for anything.
-void prefw::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous() && shown) eventguard([this] { shown(); });
-}
-
 void prefw::portchanged() {
   pcbrev_->setText(kPcbrev);
   corerev_->setText(kCorerev);
@@ -290,10 +329,26 @@ void prefw::fillchooser() {
   ports_->view()->setMinimumWidth(ports_->view()->sizeHintForColumn(0) + 8);
 }
 
+// The list opens once the window is on the screen: a list opened before
+// the compositor has shown its window floats away from its box. Nor does it
+// open while the platform knows no pointer or keyboard (a Wayland session
+// learns of them with their first event, a compositor may have none): some
+// platforms cannot open a pop-up without one. The box is there to click.
 void prefw::openchooser() {
   show();
-  QTimer::singleShot(0, ports_, [this] {
-    if (isVisible()) ports_->showPopup();
+  chooserwait_ = 0;
+  openchooserwhenshown();
+}
+
+void prefw::openchooserwhenshown() {
+  QTimer::singleShot(chooserwait_ == 0 ? 0 : 20, ports_, [this] {
+    if (!isVisible()) return;
+    const QWindow* own = windowHandle();
+    if ((!own || own->isExposed()) && !QInputDevice::devices().isEmpty()) {
+      ports_->showPopup();
+    } else if (++chooserwait_ < kChooserWaits) {
+      openchooserwhenshown();
+    }
   });
 }
 

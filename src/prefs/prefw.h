@@ -21,12 +21,11 @@
 #include "link/q9sr.h"
 #include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
+#include "platform/screens.h"
 #include "prefs/firmware.h"
 #include "settings/config.h"
 
 namespace kx90 {
-
-class screens;
 
 class prefw : public QWidget {
  public:
@@ -44,6 +43,8 @@ class prefw : public QWidget {
   bool testf() const { return testf_->isChecked(); }
   // Shows the window with the port chooser's list open.
   void openchooser();
+  // Moves the window off a window it opens beside that it now covers.
+  void keepclear();
 
   // The keyboard's chunk request, and the end of the firmware file.
   void rxdatarq();
@@ -59,6 +60,8 @@ class prefw : public QWidget {
   // Another port was chosen: the revisions and an earlier download's
   // "Finished" belong to the keyboard that was there.
   void portchanged();
+  // Windows besides the main one that this one keeps clear of while they show.
+  std::vector<const QWidget*> alsobeside;
 
   QLabel* pcbrev() const { return pcbrev_; }
   QLabel* corerev() const { return corerev_; }
@@ -98,6 +101,8 @@ class prefw : public QWidget {
   void showfirmware();
   void showstall(bool stalled);
   void placebeside();
+  void openchooserwhenshown();
+  std::vector<screenrect> besidewindows() const;
 
   QWidget& beside_;
   std::function<void(int)> setkbd_;
@@ -129,6 +134,10 @@ class prefw : public QWidget {
   QLabel* lfinished_ = nullptr;
   std::vector<std::string> descshown_;
   firmwarecontrols shown_;
+  // Checks, 20 ms apart, for the window to be on the screen and an input
+  // device known before the port list opens; after two seconds it stays shut.
+  static constexpr int kChooserWaits = 100;
+  int chooserwait_ = 0;
   fanout<portselect::change>::subscription chooserchanged_;
 };
 

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/eventguard.h"
 #include "platform/messageboxes.h"
@@ -52,6 +53,10 @@ void cbmenu::Event_Open() {
   redraw();
 }
 
+int32_t cbmenu::grown(int32_t pixels) const {
+  return static_cast<int32_t>(std::lround(pixels * grow));
+}
+
 QFont cbmenu::captionfont() const {
   return captionface(Textfont, textsize, {.bold = true});
 }
@@ -83,7 +88,7 @@ void cbmenu::redraw1(QPainter& g) {
   g.setBrush(rgb(fcolor));
   g.drawRoundedRect(QRectF(0, 0, W, barheight), rad / 2.0, rad / 2.0);
 
-  if (!caption.empty()) drawcaption(g, 15);
+  if (!caption.empty()) drawcaption(g, grown(15));
 
   xdraw(g);
 
@@ -111,7 +116,7 @@ void cbmenu::xdraw(QPainter& g) {
     g.setBrush(rgb(i == itemindex ? litcolor : offcolor));
     g.drawRect(QRect(at.left, at.top, xw, yh));
     g.setPen(rgb(textcolor));
-    Draws123(g, array1[i], at.left, menulayout::labelbaseline(cells, i), xw, 1);
+    Draws123(g, array1[i], at.left, menulayout::labelbaseline(cells, i) + grown(5) - 5, xw, 1);
     if (bborder && xw > 0 && yh > 0) {
       g.setPen(QPen(rgb(bbcolor), 1));
       g.setBrush(Qt::NoBrush);
@@ -135,7 +140,7 @@ void cbmenu::Draws123(QPainter& g, const std::string& text, int32_t x, int32_t y
     return static_cast<int32_t>(m.horizontalAdvance(QString::fromStdString(s)));
   };
   for (const menulayout::labelline& line : menulayout::breaklabel(text, width, measure)) {
-    Draws(g, line.text, x, y + line.dy, width, placement);
+    Draws(g, line.text, x, y + grown(line.dy), width, placement);
   }
 }
 

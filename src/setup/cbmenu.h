@@ -50,6 +50,9 @@ class cbmenu : public QWidget {
   uint32_t bbcolor = 0x808080;
   int32_t offset = 0;
   int32_t rowcount = 1;
+  // How much the owning window grew for a larger desktop font: the caption's
+  // baseline and the spacing of a label's lines grow with it.
+  double grow = 1.0;
 
   // Events to the owner. Offsets and values travel as their low eight bits.
   // xopen: once, as the menu opens, before its first drawing.
@@ -114,6 +117,7 @@ class cbmenu : public QWidget {
   void drawcaption(QPainter& g, int32_t baseline);
   // Makes choice current, telling the owner first; false when it already was.
   bool pick(int32_t choice);
+  int32_t grown(int32_t pixels) const;
   void redraw() { update(); }
 
   messageboxes& boxes_;

@@ -7,6 +7,7 @@
 #include <QMoveEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "keys/macrosink.h"
 #include "platform/eventguard.h"
@@ -14,6 +15,7 @@
 #include "platform/screens.h"
 #include "settings/config.h"
 #include "setup/cbfload.h"
+#include "widgets/fontgrowth.h"
 
 namespace kx90 {
 
@@ -21,6 +23,9 @@ namespace {
 
 // A wheel notch turns the wheel by 15 degrees, reported in eighths of a degree.
 constexpr int kNotch = 120;
+// The lines of a menu's two- and three-line labels are this far apart, as
+// suits the height of the desktop's default font.
+constexpr int kLineStep = 14;
 
 }  // namespace
 
@@ -67,9 +72,23 @@ Configw::Configw(q9sr& sr, config& settings, messageboxes& boxes, const screens&
   connect(kok_, &QPushButton::clicked, this, guarded([this] { kok_Action(); }));
   Lversion_->setGeometry(10, 362, 625, 20);
   Lversion_->setTextFormat(Qt::PlainText);  // the text comes from the definitions file
+  growforfont();
   for (cbkey* key : cbk_) key->Event_Open(settings_);
   for (cbmenu* menu : cmb_) menu->Event_Open();
   Event_Open();
+}
+
+// A desktop font taller than the menus' line spacing grows the window, its
+// controls and the menus' spacing alike; the keys' captions follow their height.
+void Configw::growforfont() {
+  const double lines = static_cast<double>(QFontMetrics(cmb_[0]->labelfont()).height()) / kLineStep;
+  const double factor = std::max(lines, fontgrowth(*this));
+  if (factor <= 1.0) return;
+  growwindow(*this, factor);
+  for (cbmenu* menu : cmb_) {
+    menu->grow = factor;
+    menu->barheight = static_cast<int32_t>(std::lround(menu->barheight * factor));
+  }
 }
 
 // The window opens once, hidden, laid out with whatever lists it has.

@@ -95,6 +95,7 @@ class Configw : public QDialog {
   bool arrow(int key);
   bool arrowfrommenu(int menu, int key);
   const std::vector<std::string>& categorylist() const;
+  void growforfont();
 
   q9sr& sr_;
   config& settings_;

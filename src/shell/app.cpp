@@ -78,7 +78,7 @@ void app::start() {
   if (!programfolder_.empty()) configw_->programfolder = programfolder_;
   eventguard([this] { configw_->load(); });
   eventguard([this] { macrow_->Setgroup(); });
-  main_ = std::make_unique<main>(sr_, settings_, boxes_);
+  main_ = std::make_unique<main>(sr_, settings_, boxes_, &screens_);
   keyactions_ = std::make_unique<keyactions>(*main_, *macrow_);
   main_->setkeyowner(keyactions_.get());
   main_->setmacros(*macrow_);
@@ -106,6 +106,7 @@ void app::Event_Open() {
       *main_, [this](int model) { main_->Setkbd(model); }, chooser_, settings_, boxes_, dialogs_,
       sr_, q9serial1_, screens_);
   prefw_->loadkbdfile = [this] { FileLoad_Action(); };
+  prefw_->alsobeside = {configw_.get()};
   prefw_->firmware().trafficshown = [this] { return q9view_->isVisible(); };
   prefw_->firmware().keepkeys = [this] { return keepkeys(); };
   followrevisions();
@@ -182,6 +183,7 @@ void app::ViewPrefw_Action() {
 void app::ViewSetupMenu_Action() {
   configw_->Togvisible();
   if (configw_->fvisible) bringforward(*configw_);
+  if (prefw_->isVisible()) prefw_->keepclear();
   main_->controller().Readconfig();
 }
 

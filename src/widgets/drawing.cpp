@@ -1,7 +1,7 @@
 // Drawing helpers shared by the custom-drawn controls.
 #include "widgets/drawing.h"
 
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 #include <algorithm>
 
@@ -38,7 +38,8 @@ QFont namedface(const std::string& name, int32_t pixelsize) {
     f.setFamilies({"Tahoma", "DejaVu Sans", "Sans Serif"});
     f.setStyleHint(QFont::SansSerif);
   } else if (issystem(name)) {
-    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The desktop's font as the program runs with it, a larger one included.
+    f = QGuiApplication::font();
   } else if (sametext(name, "courier")) {
     f.setFamilies({"Courier", "Nimbus Mono PS", "DejaVu Sans Mono", "Monospace"});
     f.setStyleHint(QFont::TypeWriter);

@@ -47,6 +47,8 @@ class fixedscreens : public screens {
   screenrect area{0, 22, 1920, 1178};
   int usabletop() const override { return top; }
   screenrect usablearea(int, int) const override { return area; }
+  bool placeable = true;
+  bool canplace() const override { return placeable; }
 };
 
 }  // namespace kx90::testing
