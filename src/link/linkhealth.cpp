@@ -137,6 +137,7 @@ void linkhealth::ticked(const transferstate& now) {
   // Polls sent before they were turned off wait for nothing any more.
   if (pollsoff_) waitingsince_ = askedsince_;
   keysunwritten_ = now.keysunwritten;
+  keysedited_ = now.keysedited;
   progress seen;
   if (now.what != transfer::none && now.what != transfer::revisions) {
     seen.kind = now.what;
@@ -296,7 +297,9 @@ std::string linkhealth::transfertext() const {
 
 std::string linkhealth::text() const {
   std::string all = porttext() + "  |  " + statetext();
-  const std::string keys = keysunwritten_ ? "Keys loaded, not written" : "";
+  const std::string keys = !keysunwritten_ ? ""
+                           : keysedited_   ? "Keys changed, not written"
+                                           : "Keys loaded, not written";
   for (const std::string& t : {transfertext(), keys, firmware_}) {
     if (!t.empty()) all += "  |  " + t;
   }

@@ -116,6 +116,7 @@ class linkhealth {
   std::optional<int64_t> askedsince_;
   bool pollsoff_ = false;
   bool keysunwritten_ = false;
+  bool keysedited_ = false;
   std::string refusal_;
   std::optional<int64_t> blockedsince_;
   progress run_;

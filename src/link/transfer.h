@@ -17,6 +17,8 @@ struct transferstate {
   bool pollsoff = false;
   // The panel shows keys from a key file that the keyboard does not hold.
   bool keysunwritten = false;
+  // ...and some of them were changed on the panel rather than loaded.
+  bool keysedited = false;
   int first = 0;  // the first key a check covers
 
   bool operator==(const transferstate&) const = default;

@@ -119,17 +119,14 @@ transferstate panelcontroller::transfer() const {
     const int sent = (tmode - kConfigBlock0) * kReadsPerBlock + tindex;
     t = {kind::readconfig, sent, 4 * kReadsPerBlock, 0, t.pollsoff};
   } else if (tmode == kCheckKeys) {
-    t = {checkone_ ? kind::checkkey : kind::checkkeys,
-         (tindex - checkfirst_) / kKeysPerRead,
-         (checklast_ - checkfirst_) / kKeysPerRead + 1,
-         checklast_ - checkfirst_ + 1,
-         t.pollsoff,
-         false,
-         checkfirst_};
+    t = {checkone_ ? kind::checkkey : kind::checkkeys, (tindex - checkfirst_) / kKeysPerRead,
+         (checklast_ - checkfirst_) / kKeysPerRead + 1, checklast_ - checkfirst_ + 1, t.pollsoff};
+    t.first = checkfirst_;
   } else if (tmode == kRevisions) {
     t = {kind::revisions, 0, 1, 0, t.pollsoff};
   }
   t.keysunwritten = keysunwritten;
+  t.keysedited = keysunwritten && keysedited;
   return t;
 }
 
@@ -165,6 +162,7 @@ void panelcontroller::portlost() {
 void panelcontroller::Writekey(int key) {
   if (refusewithoutport("Write key " + std::to_string(key))) {
     keysunwritten = true;
+    keysedited = true;
     return;
   }
   host_.write2kx90(key);

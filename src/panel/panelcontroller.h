@@ -103,6 +103,8 @@ class panelcontroller {
   bool ftft = false;
   // The panel's keys came from a key file and have not been written since.
   bool keysunwritten = false;
+  // Some of those keys were set in the macro editor while no port took them.
+  bool keysedited = false;
   // Whether a port is open; unset means it is.
   std::function<bool()> linkopen;
   // Where the outcome of a transfer that did not run is told.

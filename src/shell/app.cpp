@@ -241,7 +241,10 @@ bool app::FileLoad_Action() {
   // its keys back) replaces the loaded codes as its replies come; otherwise
   // the keyboard lacks them.
   panelcontroller& c = main_->controller();
-  if (sink.keys && !c.readingkeys()) c.keysunwritten = true;
+  if (sink.keys && !c.readingkeys()) {
+    c.keysunwritten = true;
+    c.keysedited = false;
+  }
   return true;
 }
 

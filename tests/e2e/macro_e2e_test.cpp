@@ -98,9 +98,14 @@ TEST_F(MacroE2e, TheEditorsKeyIsReadBackAndWhatTheKeyboardHoldsShown) {
   keyboard->hangup();
   ASSERT_TRUE(waitfor([&] { return line().find("Port lost") != std::string::npos; }, 3000));
   choose(*program->mainwindow().macrokey(5), 202, true);
-  EXPECT_TRUE(waitfor([&] { return line().find("Write key 5: no port") != std::string::npos; }, 1000)) << line();
+  EXPECT_TRUE(
+      waitfor([&] { return line().find("Write key 5: no port") != std::string::npos; }, 1000))
+      << line();
   EXPECT_EQ(program->mainwindow().macrokey(5)->tag, 202);
   EXPECT_TRUE(program->mainwindow().controller().keysunwritten);
+  // Changed on the panel, not loaded from a file: the status says which.
+  EXPECT_TRUE(waitfor([&] { return line().ends_with("Keys changed, not written"); }, 1000))
+      << line();
   EXPECT_TRUE(boxes.texts.empty());
 }
 
