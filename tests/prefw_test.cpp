@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QInputDevice>
+#include <QPointingDevice>
 #include <QTest>
 #include <QWindow>
 #include <fstream>
@@ -159,6 +160,21 @@ TEST_F(PrefwTest, TheFirstStartsPortListStaysClosedWithoutInputDevices) {
   window->openchooser();
   QTest::qWait(2200);  // as long as the window waits for a device
   EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->portselect1()->view()->isVisible());
+}
+
+// Where the compositor places windows, a list opened unasked would float
+// away from its box: the box takes the focus and the list stays shut, also
+// once a pointer is known (which would otherwise open it).
+TEST_F(PrefwTest, WhereWindowsCannotBePlacedTheFirstStartFocusesThePortList) {
+  screens.placeable = false;
+  open();
+  QPointingDevice::primaryPointingDevice();  // a pointer the platform knows
+  ASSERT_FALSE(QInputDevice::devices().isEmpty());
+  window->openchooser();
+  QTest::qWait(200);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->focusWidget(), window->portselect1());
   EXPECT_FALSE(window->portselect1()->view()->isVisible());
 }
 

@@ -329,13 +329,22 @@ void prefw::fillchooser() {
   ports_->view()->setMinimumWidth(ports_->view()->sizeHintForColumn(0) + 8);
 }
 
-// The list opens once the window is on the screen: a list opened before
-// the compositor has shown its window floats away from its box. Nor does it
-// open while the platform knows no pointer or keyboard (a Wayland session
-// learns of them with their first event, a compositor may have none): some
-// platforms cannot open a pop-up without one. The box is there to click.
+// The list opens once the window is on the screen, and not while the
+// platform knows no pointer or keyboard: some cannot open a pop-up without
+// one. The box is there to click.
+//
+// Where the compositor places every window (Wayland), a list attached to its
+// box must be a pop-up of the window, and the compositor grants one only in
+// answer to the user's own click or key: a list opened unasked becomes a
+// window of its own, put wherever the compositor likes (and with no input
+// device at all, Qt 6.4 crashes opening it). There the box takes the focus
+// instead, so the user's click, Space or Alt+Down opens the list on it.
 void prefw::openchooser() {
   show();
+  if (!screens_.canplace()) {
+    ports_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   chooserwait_ = 0;
   openchooserwhenshown();
 }

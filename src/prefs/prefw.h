@@ -41,7 +41,8 @@ class prefw : public QWidget {
   void Event_Open();
   void Setkeyboard(int n);
   bool testf() const { return testf_->isChecked(); }
-  // Shows the window with the port chooser's list open.
+  // Shows the window with the port chooser's list open (where the platform
+  // can open it unasked; else with the focus on the chooser).
   void openchooser();
   // Moves the window off a window it opens beside that it now covers.
   void keepclear();
