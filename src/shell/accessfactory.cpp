@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTabBar>
 
 #include "panel/main.h"
 #include "panel/panelaccess.h"
@@ -15,6 +16,7 @@
 #include "traffic/q9view.h"
 #include "widgets/cbkey.h"
 #include "widgets/cbkeyaccess.h"
+#include "widgets/tabbaraccess.h"
 
 namespace kx90 {
 namespace {
@@ -25,6 +27,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     return new cbkeyaccessible(key, dynamic_cast<Configw*>(key->window()) != nullptr);
   }
   if (auto* menu = qobject_cast<cbmenu*>(object)) return new cbmenuaccessible(menu);
+  if (auto* bar = qobject_cast<QTabBar*>(object)) return new tabbaraccessible(bar);
   if (QAccessibleInterface* panel = panelaccessiblefor(object)) return panel;
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return nullptr;
