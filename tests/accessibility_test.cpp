@@ -362,6 +362,7 @@ TEST_F(AccessibilityTest, OneObjectIsFocusedAtATime) {
     bool item;     // the current item of the focused widget is focused
   } cases[] = {
       {"panel key", program->mainwindow().macrokey(0), true, false},
+      {"panel's scrolled view", program->mainwindow().centralWidget(), true, false},
       {"traffic list", traffic.q9list, true, true},
       {"tab bar", prefs.fjog(), false, true},
       {"show Cyclic", traffic.cyshow, true, false},
