@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <functional>
 
+#include "keys/macrow.h"
 #include "platform/accessnotes.h"
 #include "shell/app.h"
 #include "shell/statusline.h"
 #include "support/fakes.h"
 #include "support/qtwait.h"
 #include "text/readable.h"
+#include "traffic/q9view.h"
 
 namespace kx90 {
 namespace {
@@ -128,7 +134,9 @@ TEST_F(AccessibilityTest, EveryShownControlHasANameRoleStateAndAction) {
       EXPECT_EQ(i->role(), QAccessible::Button);
       const QString want = QString::fromStdString(cleanline(k->caption));
       EXPECT_EQ(name(i), want.isEmpty() ? QString::number(k->Index) : want);
-      EXPECT_EQ(i->actionInterface()->actionNames(), QStringList{"Press"});
+      const QStringList actions =
+          k->fmacro ? QStringList{"Press", "Edit macro"} : QStringList{"Press"};
+      EXPECT_EQ(i->actionInterface()->actionNames(), actions);
       EXPECT_EQ(i->state().checkable, k->fled);
       EXPECT_EQ(i->state().checked, k->fled && k->lit);
       EXPECT_EQ(i->text(QAccessible::Description), k->fled ? "dark" : "");
@@ -262,9 +270,25 @@ TEST_F(AccessibilityTest, SetupCategoriesAndChoices) {
   EXPECT_EQ(choice->role(), QAccessible::ListItem);
   EXPECT_FALSE(choice->text(QAccessible::Name).contains('\\'));
   EXPECT_FALSE(choice->state().selected);
+  events.clear();
   choice->actionInterface()->doAction("Press");
   EXPECT_EQ(menu->itemindex, other);
   EXPECT_TRUE(choice->state().selected);
+  EXPECT_EQ(count(QAccessible::StateChanged, menu), 2u);  // the old choice and the new
+
+  // From the keyboard: back to the first choice and picked by Space.
+  events.clear();
+  menu->setFocus();
+  for (int step = 0; step < other; ++step) QTest::keyClick(menu, Qt::Key_Left);
+  if (other == 0) QTest::keyClick(menu, Qt::Key_Right);
+  QTest::keyClick(menu, Qt::Key_Space);
+  EXPECT_NE(menu->itemindex, other);
+  EXPECT_EQ(count(QAccessible::StateChanged, menu), 2u);
+
+  // Filled from what the keyboard holds: the lit choice is told again.
+  events.clear();
+  setup.Menuwrite();
+  EXPECT_GE(count(QAccessible::StateChanged, menu), 1u);
 }
 
 // "show Cyclic" is a toggle: its action lights and darkens it, and says so.
@@ -281,6 +305,86 @@ TEST_F(AccessibilityTest, ShowCyclicIsAToggle) {
   EXPECT_EQ(cyclic->lit, !before);
   EXPECT_EQ(i->state().checked, !before);
   EXPECT_EQ(count(QAccessible::StateChanged, cyclic), 1u);
+}
+
+// A key with a macro offers its editor; the action opens it as a right
+// click does, once the caller has returned.
+TEST_F(AccessibilityTest, EditMacroActionOpensTheEditor) {
+  start(0);
+  macrok* key = program->mainwindow().macrokey(0);
+  ASSERT_TRUE(key->fmacro);
+  QWidget* opened = nullptr;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      opened = QApplication::activeModalWidget();
+      if (opened) opened->close();
+    });
+  });
+  iface(key)->actionInterface()->doAction("Edit macro");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // not yet
+  EXPECT_TRUE(testing::waitfor([&] { return opened != nullptr; }));
+  EXPECT_NE(dynamic_cast<macrow*>(opened), nullptr);
+}
+
+std::vector<QAccessibleInterface*> focusedobjects(app& program) {
+  std::vector<QAccessibleInterface*> found;
+  for (QWidget* w : std::initializer_list<QWidget*>{&program.mainwindow(), &program.preferences(),
+                                                    &program.setup(), &program.trafficview()}) {
+    walk(iface(w), [&](QAccessibleInterface* i) {
+      if (i->state().focused) found.push_back(i);
+    });
+  }
+  return found;
+}
+
+// One object is focused at a time: a list's current row and a tab bar's
+// current tab count only while their view has the focus. A tab stands in for
+// its bar; the traffic list is told focused together with its current row, as
+// the toolkit tells every item view, and nothing in any other window is.
+TEST_F(AccessibilityTest, OneObjectIsFocusedAtATime) {
+  start(0);
+  q9view& traffic = program->trafficview();
+  prefw& prefs = program->preferences();
+  traffic.show();
+  prefs.show();
+  auto* rows = static_cast<trafficmodel*>(traffic.q9list->model());
+  for (int n = 0; n < 3; ++n) rows->addevent("Port opened");
+  rows->publish();
+  ASSERT_GT(rows->rowCount(), 0);
+  traffic.q9list->setFocus();
+  traffic.q9list->setCurrentIndex(rows->index(rows->rowCount() - 1, 0));
+  prefs.fjog()->setCurrentIndex(prefs.fjog()->count() - 1);
+
+  const struct focuscase {
+    const char* name;
+    QWidget* focus;
+    bool viewtoo;  // the view itself is told focused as well as its current item
+    bool item;     // the current item of the focused widget is focused
+  } cases[] = {
+      {"panel key", program->mainwindow().macrokey(0), true, false},
+      {"panel's scrolled view", program->mainwindow().centralWidget(), true, false},
+      {"traffic list", traffic.q9list, true, true},
+      {"tab bar", prefs.fjog(), false, true},
+      {"show Cyclic", traffic.cyshow, true, false},
+      {"traffic list again", traffic.q9list, true, true},
+  };
+  for (const focuscase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.focus->activateWindow();
+    c.focus->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testing::waitfor([&] { return c.focus->hasFocus(); }));
+    std::vector<QAccessibleInterface*> want;
+    if (c.viewtoo) want.push_back(iface(c.focus));
+    if (c.item) {
+      for (QAccessibleInterface* f : focusedobjects(*program)) {
+        if (f->parent() && f->parent()->object() == c.focus) want.push_back(f);
+      }
+    }
+    EXPECT_EQ(focusedobjects(*program), want);
+    EXPECT_EQ(want.size(), c.viewtoo && c.item ? 2u : 1u);
+  }
+  // The list's row came back where it was.
+  EXPECT_EQ(traffic.q9list->currentIndex().row(), rows->rowCount() - 1);
 }
 
 }  // namespace

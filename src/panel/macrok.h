@@ -84,6 +84,9 @@ class macrok : public QWidget {
 
   // The window calls this for every key before its own open handling.
   void Event_Open();
+  // What a right click, the Menu key and Shift+F10 do: open the macro editor
+  // on a key that has one, after letting go of a key held from the keyboard.
+  void contextual();
   // contextual: the secondary (right) button. The result says whether the release counts.
   bool Event_MouseDown(bool contextual);
   void Event_MouseUp();
@@ -123,7 +126,6 @@ class macrok : public QWidget {
   void repaintkey() { update(); }
   void holdrelease();
   void releaseheld();
-  void contextual();
 
   q9sr& sr_;
   config& settings_;

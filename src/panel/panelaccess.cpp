@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 
 #include "panel/controlset.h"
@@ -66,11 +67,31 @@ QAccessible::State macrokaccessible::state() const {
   return s;
 }
 
+QString macrokaccessible::editmacroAction() {
+  return QStringLiteral("Edit macro");
+}
+
+QStringList macrokaccessible::actionNames() const {
+  if (key()->fmacro) return {pressAction(), editmacroAction()};
+  return {pressAction()};
+}
+
+QStringList macrokaccessible::keyBindingsForAction(const QString& name) const {
+  if (name == editmacroAction() && key()->fmacro) return {QStringLiteral("Shift+F10")};
+  return {};
+}
+
 // Press and release as one click of the mouse: the same frames in the same
-// order, and no release where a click sends none.
+// order, and no release where a click sends none. The editor is a modal
+// window: it opens once the screen reader's call has returned, as a right
+// click opens it, rather than holding that call for as long as it is open.
 void macrokaccessible::doAction(const QString& name) {
-  if (name != pressAction() || !widget()->isVisible() || !widget()->isEnabled()) return;
+  if (!actionNames().contains(name) || !widget()->isVisible() || !widget()->isEnabled()) return;
   macrok* k = key();
+  if (name == editmacroAction()) {
+    QTimer::singleShot(0, k, [k] { eventguard([k] { k->contextual(); }); });
+    return;
+  }
   eventguard([k] {
     if (k->Event_MouseDown(false)) k->Event_MouseUp();
   });

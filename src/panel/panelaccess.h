@@ -21,9 +21,13 @@ class macrokaccessible : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override;
   QAccessible::State state() const override;
-  // QAccessibleWidget is its own action interface.
-  QStringList actionNames() const override { return {pressAction()}; }
+  // QAccessibleWidget is its own action interface. A key with a macro
+  // also offers its macro editor.
+  QStringList actionNames() const override;
   void doAction(const QString& name) override;
+  QStringList keyBindingsForAction(const QString& name) const override;
+
+  static QString editmacroAction();
 
  private:
   macrok* key() const;

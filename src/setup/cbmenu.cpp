@@ -12,6 +12,7 @@
 
 #include "platform/eventguard.h"
 #include "platform/messageboxes.h"
+#include "setup/cbmenuaccess.h"
 #include "text/asciitext.h"
 #include "widgets/cbkey.h"
 #include "widgets/drawing.h"
@@ -187,6 +188,7 @@ void cbmenu::Clrmenu() {
 void cbmenu::setmenu(const std::string& line) {
   menulayout::menudef def = menulayout::parsemenuline(line);
   const int32_t current = getvalue ? getvalue(low8(def.offset)) : 0;
+  const int32_t before = itemindex;
   offset = def.offset;
   itemindex = current;
   cursor_ = current;
@@ -195,6 +197,9 @@ void cbmenu::setmenu(const std::string& line) {
   const menulayout::menushape shape = menulayout::shapefor(static_cast<int32_t>(array1.size()));
   colmax = shape.colmax;
   rowcount = shape.rowcount;
+  // Filled anew from what the keyboard holds: the lit choice is told even
+  // where its place is unchanged, as it may be another choice now.
+  announcechoice(*this, before);
 }
 
 // The owner hears of the choice before it is lit: should it refuse the value (by throwing),
@@ -202,8 +207,10 @@ void cbmenu::setmenu(const std::string& line) {
 bool cbmenu::pick(int32_t choice) {
   if (choice == itemindex) return false;
   if (setvalue) setvalue(low8(offset), low8(choice));
+  const int32_t before = itemindex;
   itemindex = choice;
   redraw();
+  announcechoice(*this, before);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <algorithm>
 
+#include "platform/accessnotes.h"
 #include "platform/eventguard.h"
 #include "setup/cbmenu.h"
 #include "text/readable.h"
@@ -93,6 +94,21 @@ void cbchoiceaccessible::doAction(const QString& name) {
   const menulayout::cellorigin at = menulayout::originof(grid, index_);
   cbmenu* m = menu_;
   eventguard([&] { m->Event_MouseDown(at.left + grid.xw / 2, at.top + grid.yh / 2); });
+}
+
+void announcechoice(cbmenu& menu, int before) {
+  if (!accessiblelistening()) return;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&menu);
+  if (!list) return;
+  QAccessible::State changed;
+  changed.selected = true;
+  for (const int index : {before, static_cast<int>(menu.itemindex)}) {
+    if (QAccessibleInterface* choice = list->child(index)) {
+      QAccessibleStateChangeEvent event(choice, changed);
+      tellaccessible(event);
+    }
+    if (index == menu.itemindex) break;
+  }
 }
 
 }  // namespace kx90

@@ -55,4 +55,8 @@ class cbchoiceaccessible : public QAccessibleInterface, public QAccessibleAction
   int index_;
 };
 
+// Tells a screen reader that the menu's selected choice moved from before to
+// the current one; a choice that no longer exists is not told of.
+void announcechoice(cbmenu& menu, int before);
+
 }  // namespace kx90

@@ -1,9 +1,12 @@
 // Which of the program's objects gets which accessible interface.
 #include "shell/accessfactory.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTabBar>
 
 #include "panel/main.h"
 #include "panel/panelaccess.h"
@@ -15,9 +18,27 @@
 #include "traffic/q9view.h"
 #include "widgets/cbkey.h"
 #include "widgets/cbkeyaccess.h"
+#include "widgets/tabbaraccess.h"
 
 namespace kx90 {
 namespace {
+
+// A scroll area's plain viewport passes its focus on to the area, and the
+// toolkit then reports both as focused; the area alone holds it.
+class viewportaccessible : public QAccessibleWidget {
+ public:
+  explicit viewportaccessible(QWidget* viewport) : QAccessibleWidget(viewport) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.focused = QApplication::focusWidget() == widget();
+    return s;
+  }
+};
+
+bool isplainviewport(const QWidget& w) {
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(w.parentWidget());
+  return area && area->viewport() == &w && w.metaObject() == &QWidget::staticMetaObject;
+}
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
   if (auto* key = qobject_cast<cbkey*>(object)) {
@@ -25,6 +46,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     return new cbkeyaccessible(key, dynamic_cast<Configw*>(key->window()) != nullptr);
   }
   if (auto* menu = qobject_cast<cbmenu*>(object)) return new cbmenuaccessible(menu);
+  if (auto* bar = qobject_cast<QTabBar*>(object)) return new tabbaraccessible(bar);
   if (QAccessibleInterface* panel = panelaccessiblefor(object)) return panel;
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return nullptr;
@@ -32,6 +54,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   if (dynamic_cast<main*>(w)) return new mainwindowaccessible(w);
   if (dynamic_cast<prefw*>(w)) return new QAccessibleWidget(w, QAccessible::Dialog);
   if (dynamic_cast<q9view*>(w)) return new QAccessibleWidget(w, QAccessible::Window);
+  if (isplainviewport(*w)) return new viewportaccessible(w);
   return nullptr;
 }
 

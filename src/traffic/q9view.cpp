@@ -23,6 +23,7 @@
 #include "settings/config.h"
 #include "traffic/trafficsave.h"
 #include "traffic/traffictext.h"
+#include "widgets/currentwithfocus.h"
 #include "widgets/keyboard.h"
 
 namespace kx90 {
@@ -300,6 +301,7 @@ void q9view::setuplist() {
   q9list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   q9list->setSelectionBehavior(QAbstractItemView::SelectRows);
   q9list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  keepcurrentwithfocus(*q9list);
   q9list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   q9list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(model_, &QAbstractItemModel::rowsInserted, this,
