@@ -143,10 +143,6 @@ displayaccessible::displayaccessible(QWidget* rectangle)
   for (const displayline& l : lines()) told_.push_back(l.text);
 }
 
-displayaccessible::~displayaccessible() {
-  for (const QAccessible::Id id : children_) QAccessible::deleteAccessibleInterface(id);
-}
-
 QString displayaccessible::text(QAccessible::Text t) const {
   return t == QAccessible::Name ? QStringLiteral("Display") : QAccessibleWidget::text(t);
 }
@@ -178,19 +174,12 @@ int displayaccessible::childCount() const {
 }
 
 QAccessibleInterface* displayaccessible::child(int index) const {
-  if (index < 0 || index >= childCount()) return nullptr;
-  while (static_cast<int>(children_.size()) <= index) {
-    auto* line = new displaylineaccessible(widget(), static_cast<int>(children_.size()));
-    children_.push_back(QAccessible::registerAccessibleInterface(line));
-  }
-  return QAccessible::accessibleInterface(children_[index]);
+  return children_.at(index, childCount(),
+                      [this](int i) { return new displaylineaccessible(widget(), i); });
 }
 
 int displayaccessible::indexOfChild(const QAccessibleInterface* child) const {
-  for (std::size_t i = 0; i < children_.size(); ++i) {
-    if (QAccessible::accessibleInterface(children_[i]) == child) return static_cast<int>(i);
-  }
-  return -1;
+  return children_.indexof(child);
 }
 
 // The keyboard repeats its display text on every poll; only a line that
@@ -223,23 +212,15 @@ void announcedisplay(QWidget* rectangle) {
 
 QString displaylineaccessible::line() const {
   const QAccessibleInterface* iface =
-      rectangle_ ? QAccessible::queryAccessibleInterface(rectangle_) : nullptr;
+      owner_ ? QAccessible::queryAccessibleInterface(owner_) : nullptr;
   const auto* display = dynamic_cast<const displayaccessible*>(iface);
   if (!display) return {};
   const std::vector<displayline> all = display->lines();
-  return line_ < static_cast<int>(all.size()) ? QString::fromLatin1(all[line_].text) : QString();
+  return index_ < static_cast<int>(all.size()) ? QString::fromLatin1(all[index_].text) : QString();
 }
 
 bool displaylineaccessible::isValid() const {
-  return rectangle_ && parent() && line_ < parent()->childCount();
-}
-
-QWindow* displaylineaccessible::window() const {
-  return rectangle_ ? rectangle_->window()->windowHandle() : nullptr;
-}
-
-QAccessibleInterface* displaylineaccessible::parent() const {
-  return rectangle_ ? QAccessible::queryAccessibleInterface(rectangle_) : nullptr;
+  return owner_ && parent() && index_ < parent()->childCount();
 }
 
 QString displaylineaccessible::text(QAccessible::Text t) const {
@@ -247,13 +228,13 @@ QString displaylineaccessible::text(QAccessible::Text t) const {
 }
 
 QRect displaylineaccessible::rect() const {
-  const main* m = rectangle_ ? panelof(rectangle_) : nullptr;
+  const main* m = owner_ ? panelof(owner_) : nullptr;
   const auto* display = dynamic_cast<const displayaccessible*>(parent());
   if (!m || !display) return {};
   const std::vector<displayline> all = display->lines();
-  if (line_ >= static_cast<int>(all.size())) return {};
+  if (index_ >= static_cast<int>(all.size())) return {};
   QRect r;
-  for (const int c : all[line_].cells) {
+  for (const int c : all[index_].cells) {
     const QLabel* cell = m->Line1(c);
     r |= QRect(cell->mapToGlobal(QPoint(0, 0)), cell->size());
   }
@@ -263,7 +244,7 @@ QRect displaylineaccessible::rect() const {
 QAccessible::State displaylineaccessible::state() const {
   QAccessible::State s;
   s.readOnly = true;
-  s.invisible = !rectangle_ || !rectangle_->window()->isVisible();
+  s.invisible = !owner_ || !owner_->window()->isVisible();
   return s;
 }
 

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <string>
 #include <vector>
 
 #include "text/readable.h"
+#include "widgets/accessparts.h"
 
 namespace kx90 {
 
@@ -50,7 +50,6 @@ class panelaccessible : public QAccessibleWidget {
 class displayaccessible : public QAccessibleWidget {
  public:
   explicit displayaccessible(QWidget* rectangle);
-  ~displayaccessible() override;
 
   QString text(QAccessible::Text t) const override;
   QAccessible::State state() const override;
@@ -64,25 +63,17 @@ class displayaccessible : public QAccessibleWidget {
   void refresh();
 
  private:
-  mutable std::vector<QAccessible::Id> children_;
+  mutable accesschildren children_;
   std::vector<std::string> told_;
 };
 
 // One line of the display, read as text.
-class displaylineaccessible : public QAccessibleInterface, public QAccessibleTextInterface {
+class displaylineaccessible : public accessitem, public QAccessibleTextInterface {
  public:
-  displaylineaccessible(QWidget* rectangle, int line) : rectangle_(rectangle), line_(line) {}
+  displaylineaccessible(QWidget* rectangle, int line) : accessitem(rectangle, line) {}
 
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override;
-  QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::StaticText; }
   QAccessible::State state() const override;
@@ -105,9 +96,6 @@ class displaylineaccessible : public QAccessibleInterface, public QAccessibleTex
 
  private:
   QString line() const;
-
-  QPointer<QWidget> rectangle_;
-  int line_;
 };
 
 // Tells a screen reader that the key's LED changed.

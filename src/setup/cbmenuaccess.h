@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <vector>
+
+#include "widgets/accessparts.h"
 
 namespace kx90 {
 
@@ -14,7 +14,6 @@ class cbmenu;
 class cbmenuaccessible : public QAccessibleWidget {
  public:
   explicit cbmenuaccessible(cbmenu* menu);
-  ~cbmenuaccessible() override;
 
   QString text(QAccessible::Text t) const override;
   int childCount() const override;
@@ -24,23 +23,15 @@ class cbmenuaccessible : public QAccessibleWidget {
  private:
   cbmenu* menu() const;
 
-  mutable std::vector<QAccessible::Id> children_;
+  mutable accesschildren children_;
 };
 
-class cbchoiceaccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class cbchoiceaccessible : public accessitem, public QAccessibleActionInterface {
  public:
-  cbchoiceaccessible(cbmenu* menu, int index) : menu_(menu), index_(index) {}
+  cbchoiceaccessible(cbmenu* menu, int index);
 
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override;
-  QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::ListItem; }
   QAccessible::State state() const override;
@@ -51,8 +42,7 @@ class cbchoiceaccessible : public QAccessibleInterface, public QAccessibleAction
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<cbmenu> menu_;
-  int index_;
+  cbmenu* menu() const;
 };
 
 // Tells a screen reader that the menu's selected choice moved from before to

@@ -25,10 +25,6 @@ QString withoutmarks(const QString& text) {
 tabbaraccessible::tabbaraccessible(QTabBar* bar)
     : QAccessibleWidget(bar, QAccessible::PageTabList) {}
 
-tabbaraccessible::~tabbaraccessible() {
-  for (const QAccessible::Id id : children_) QAccessible::deleteAccessibleInterface(id);
-}
-
 QTabBar* tabbaraccessible::bar() const {
   return static_cast<QTabBar*>(widget());
 }
@@ -44,47 +40,37 @@ int tabbaraccessible::childCount() const {
 }
 
 QAccessibleInterface* tabbaraccessible::child(int index) const {
-  if (index < 0 || index >= childCount()) return nullptr;
-  while (static_cast<int>(children_.size()) <= index) {
-    auto* tab = new tabaccessible(bar(), static_cast<int>(children_.size()));
-    children_.push_back(QAccessible::registerAccessibleInterface(tab));
-  }
-  return QAccessible::accessibleInterface(children_[index]);
+  return children_.at(index, childCount(), [this](int i) { return new tabaccessible(bar(), i); });
 }
 
 int tabbaraccessible::indexOfChild(const QAccessibleInterface* child) const {
-  for (std::size_t i = 0; i < children_.size(); ++i) {
-    if (QAccessible::accessibleInterface(children_[i]) == child) return static_cast<int>(i);
-  }
-  return -1;
+  return children_.indexof(child);
 }
 
 bool tabaccessible::isValid() const {
-  return bar_ && index_ < bar_->count();
+  return bar() && index_ < bar()->count();
 }
 
-QWindow* tabaccessible::window() const {
-  return bar_ ? bar_->window()->windowHandle() : nullptr;
-}
+tabaccessible::tabaccessible(QTabBar* bar, int index) : accessitem(bar, index) {}
 
-QAccessibleInterface* tabaccessible::parent() const {
-  return bar_ ? QAccessible::queryAccessibleInterface(bar_) : nullptr;
+QTabBar* tabaccessible::bar() const {
+  return static_cast<QTabBar*>(owner_.data());
 }
 
 QString tabaccessible::text(QAccessible::Text t) const {
   if (!isValid()) return {};
   if (t == QAccessible::Name) {
-    const QString own = bar_->accessibleTabName(index_);
-    return own.isEmpty() ? withoutmarks(bar_->tabText(index_)) : own;
+    const QString own = bar()->accessibleTabName(index_);
+    return own.isEmpty() ? withoutmarks(bar()->tabText(index_)) : own;
   }
-  if (t == QAccessible::Description) return bar_->tabToolTip(index_);
+  if (t == QAccessible::Description) return bar()->tabToolTip(index_);
   return {};
 }
 
 QRect tabaccessible::rect() const {
   if (!isValid()) return {};
-  const QRect area = bar_->tabRect(index_);
-  return {bar_->mapToGlobal(area.topLeft()), area.size()};
+  const QRect area = bar()->tabRect(index_);
+  return {bar()->mapToGlobal(area.topLeft()), area.size()};
 }
 
 QAccessible::State tabaccessible::state() const {
@@ -93,13 +79,13 @@ QAccessible::State tabaccessible::state() const {
     s.invalid = true;
     return s;
   }
-  const bool current = bar_->currentIndex() == index_;
+  const bool current = bar()->currentIndex() == index_;
   s.selectable = true;
   s.selected = current;
-  s.focusable = bar_->focusPolicy() != Qt::NoFocus;
-  s.focused = current && bar_->hasFocus();
-  s.disabled = !bar_->isTabEnabled(index_);
-  s.invisible = !bar_->isVisible() || !bar_->isTabVisible(index_);
+  s.focusable = bar()->focusPolicy() != Qt::NoFocus;
+  s.focused = current && bar()->hasFocus();
+  s.disabled = !bar()->isTabEnabled(index_);
+  s.invisible = !bar()->isVisible() || !bar()->isTabVisible(index_);
   return s;
 }
 
@@ -109,8 +95,8 @@ void* tabaccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 void tabaccessible::doAction(const QString& name) {
-  if (name != pressAction() || !isValid() || !bar_->isTabEnabled(index_)) return;
-  QTabBar* b = bar_;
+  if (name != pressAction() || !isValid() || !bar()->isTabEnabled(index_)) return;
+  QTabBar* b = bar();
   const int index = index_;
   eventguard([b, index] { b->setCurrentIndex(index); });
 }

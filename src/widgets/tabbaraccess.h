@@ -5,8 +5,8 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <vector>
+
+#include "widgets/accessparts.h"
 
 class QTabBar;
 
@@ -15,7 +15,6 @@ namespace kx90 {
 class tabbaraccessible : public QAccessibleWidget {
  public:
   explicit tabbaraccessible(QTabBar* bar);
-  ~tabbaraccessible() override;
 
   QAccessible::State state() const override;
   int childCount() const override;
@@ -25,23 +24,15 @@ class tabbaraccessible : public QAccessibleWidget {
  private:
   QTabBar* bar() const;
 
-  mutable std::vector<QAccessible::Id> children_;
+  mutable accesschildren children_;
 };
 
-class tabaccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class tabaccessible : public accessitem, public QAccessibleActionInterface {
  public:
-  tabaccessible(QTabBar* bar, int index) : bar_(bar), index_(index) {}
+  tabaccessible(QTabBar* bar, int index);
 
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override;
-  QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::PageTab; }
   QAccessible::State state() const override;
@@ -52,8 +43,7 @@ class tabaccessible : public QAccessibleInterface, public QAccessibleActionInter
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<QTabBar> bar_;
-  int index_;
+  QTabBar* bar() const;
 };
 
 }  // namespace kx90
