@@ -322,7 +322,7 @@ TEST_F(FirmwareTest, ACopyNotMadeHoldsTheDownloadUntilStartIsPressedAgain) {
   fw.kstart_Action();
   EXPECT_EQ(sent(), std::vector<std::string>{"09 B0 01 01 02 03 04 05 06 07 08 DE"});
   EXPECT_EQ(tries, 1);
-  EXPECT_EQ(fw.statustext(), "Firmware sent without a copy of the keys");
+  EXPECT_EQ(fw.statustext(), "Download goes on without a copy of the keys");
   // The next download tries again.
   fw.KReset_Action();
   fw.kenabsw_Action();

@@ -149,6 +149,19 @@ TEST(KeyBackup, OnlyTheNewestCopiesAreKept) {
   EXPECT_EQ(namesin(backups), expected);
 }
 
+// A clock set back makes the new copy look the oldest; it is kept all the
+// same, and the oldest of the others makes room for it.
+TEST(KeyBackup, TheCopyJustMadeStaysWhenTheClockWentBack) {
+  testing::tempfolder folder;
+  for (int i = 0; i < keybackup::kKept; ++i)
+    keybackup::keep(folder.path(), "k", kMoment + seconds(i));
+  const auto kept = keybackup::keep(folder.path(), "new", kMoment - seconds(86400));
+  ASSERT_TRUE(kept.ok) << kept.reason;
+  EXPECT_EQ(contents(kept.file), "new");
+  EXPECT_EQ(namesin(folder.path()).size(), size_t(keybackup::kKept));
+  EXPECT_FALSE(fs::exists(folder.path() / "keys-2026-03-09_14-05-07Z.kxk"));
+}
+
 TEST(KeyBackup, HomeIsShownAsTilde) {
   const struct {
     const char* file;

@@ -187,6 +187,9 @@ TEST_F(OpenProbe, LockFilesNameTheirProcessAliveOrGone) {
        "minicom"},
       {"a live process /proc does not name", 0, "4244\nkx90\nvm\n", true, "", 4244, true, "kx90"},
       {"a process that is gone", 0, "4245\nkx90\nvm\n", false, "", 4245, false, ""},
+      {"a name anyone could have written", 0,
+       "4246\n\x1b[2J" + std::string(200, 'x') + "\x07\nvm\n", true, "", 4246, true,
+       "[2J" + std::string(61, 'x')},
       {"no number in it", 0, "kx90\n", true, "", 0, false, ""},
       {"a number too long to be a process", 0, "99999999999999999999\n", true, "", 0, false, ""},
       {"empty", 0, "", true, "", 0, false, ""},
@@ -205,6 +208,12 @@ TEST_F(OpenProbe, LockFilesNameTheirProcessAliveOrGone) {
     EXPECT_EQ(f.holder->lockfile, (host.lockdirs[c.dir] / lockname(device)).string()) << c.what;
     EXPECT_EQ(stalelock(f), !c.alive) << c.what;
   }
+  // Where /proc hides a process the kernel still knows it: its lock stays.
+  for (const auto& d : host.lockdirs) std::filesystem::remove(d / lockname(device));
+  lock(0, "4247\nkx90\n");
+  host.running = [](int pid) { return pid == 4247; };
+  EXPECT_TRUE(examineopen(device, "Permission denied", true, host).holder->alive);
+  host.running = nullptr;
   // The lock goes in the first folder there is; whether the user may write there decides.
   std::filesystem::remove_all(host.lockdirs[0]);
   host.usable = [](const std::string& path) { return path.ends_with("var-lock"); };

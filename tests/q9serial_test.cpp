@@ -113,7 +113,8 @@ TEST_F(Q9serialTest, TellsDamagedFramesApartFromStrayBytes) {
 }
 
 // A damaged frame that waits for more bytes is held, not lost; a port change
-// tells it as the stray bytes it has become.
+// tells it, and whatever the old port left unread, as the stray bytes they
+// have become.
 TEST_F(Q9serialTest, HeldBytesAreToldWhenThePortChanges) {
   port.portnames();
   link.portopen(0);
@@ -122,8 +123,14 @@ TEST_F(Q9serialTest, HeldBytesAreToldWhenThePortChanges) {
   EXPECT_EQ(link.unread(), 6);
   EXPECT_TRUE(skips.empty());
   link.portopen(1);
-  EXPECT_EQ(skips, std::vector<std::string>{"EParse 14 "});
+  // The unfinished frame's bytes go with their port; the new one starts clean.
+  EXPECT_EQ(skips, std::vector<std::string>{"EParse 14 B9 0A 01 00 00 D9 "});
   EXPECT_EQ(link.held(), 0);
+  EXPECT_EQ(link.unread(), 0);
+  frames.clear();
+  port.deliver("00 B3 B3");
+  EXPECT_EQ(frames, std::vector<std::string>{"00 B3 B3"});
+  EXPECT_EQ(skips.size(), 1u);
 }
 
 // A frame's time is when its last byte was read, not when it was handled:

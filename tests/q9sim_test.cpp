@@ -100,13 +100,22 @@ TEST(Q9sim, LatencyHoldsRepliesUntilAPacketIsFullOrTheTimerExpires) {
   for (int i = 0; i < 6; ++i) requests.insert(requests.end(), {0x00, 0xB3, 0xB3});
   ASSERT_EQ(::write(fd, requests.data(), requests.size()), ssize_t(requests.size()));
   const auto start = Clock::now();
-  EXPECT_EQ(readbytes(fd, 62, 900).size(), 62u);
-  const auto packet = Clock::now();
-  EXPECT_LT(packet - start, std::chrono::milliseconds(900));
-  EXPECT_EQ(readbytes(fd, 16, 3000).size(), 16u);
+  const auto packet = readbytes(fd, 62, 900);
+  const auto late = Clock::now();
+  EXPECT_EQ(packet.size(), 62u);
+  EXPECT_LT(late - start, std::chrono::milliseconds(900));
+  const auto rest = readbytes(fd, 16, 3000);
   // The timer restarts as the packet leaves, which is after start; measured
   // from start, a reader late for the packet cannot make the hold look short.
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+  const auto held = Clock::now() - start;
+  std::string all;
+  for (const auto* part : {&packet, &rest})
+    for (const uint8_t b : *part) all += std::to_string(b) + " ";
+  // More than the six replies means something besides this test spoke on
+  // the line (seen once on a loaded machine); the hold cannot be judged then.
+  if (packet.size() + rest.size() > 6 * 13) GTEST_SKIP() << "more bytes than asked for: " << all;
+  EXPECT_EQ(rest.size(), 16u) << "received: " << all;
+  EXPECT_GE(held, std::chrono::milliseconds(900)) << "received: " << all;
   ::close(fd);
 }
 

@@ -116,16 +116,20 @@ outcome keep(const fs::path& folder, std::string_view text,
     fs::remove(file, ec);
     return failed(file.string() + ": " + std::strerror(error));
   }
-  prune(folder, kept);
+  prune(folder, kept, file);
   return {.ok = true, .file = file, .reason = {}};
 }
 
-int prune(const fs::path& folder, int kept) {
+int prune(const fs::path& folder, int kept, const fs::path& spare) {
   std::vector<std::pair<rank, fs::path>> copies;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto r = rankof(it->path().filename().string());
     if (!r || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (!spare.empty() && it->path() == spare) {
+      --kept;  // it counts among the kept ones
+      continue;
+    }
     copies.emplace_back(*r, it->path());
   }
   std::sort(copies.begin(), copies.end());

@@ -44,7 +44,10 @@ outcome keep(const std::filesystem::path& folder, std::string_view text,
 
 // Removes all but the newest kept copies the program made in folder; returns
 // how many went.
-int prune(const std::filesystem::path& folder, int kept = kKept);
+// The copy named spare is never one of them, whatever its name says of its
+// time: a clock set back must not remove the copy just made.
+int prune(const std::filesystem::path& folder, int kept = kKept,
+          const std::filesystem::path& spare = {});
 
 // The path as a user would type it: the home folder as "~".
 std::string shown(const std::filesystem::path& file, const std::filesystem::path& home);

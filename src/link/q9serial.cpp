@@ -48,14 +48,26 @@ bool q9serial::tryopen(int index) {
 
 // Closes whatever is open and opens the port at index (none when negative),
 // with nothing said either way.
+// A listener's failure while the old port's bytes are told waits until the
+// new port is open, so that the link never claims a port it has not got.
 bool q9serial::openport(int index) {
   port_.close();
   init();
-  resync();
   serialopen = false;
   portname = "None";
   lastrefusal = {};
-  if (index < 0) return false;
+  std::exception_ptr failed;
+  try {
+    resync();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  const bool opened = index >= 0 && openindex(index);
+  if (failed) std::rethrow_exception(failed);
+  return opened;
+}
+
+bool q9serial::openindex(int index) {
   if (!port_.open(index)) {
     const std::string reason = port_.openreason();
     lastrefusal = {port_.portname(index), reason.empty() ? "will not open" : reason};
@@ -95,6 +107,14 @@ void q9serial::portlost() {
 void q9serial::resync() {
   synced_ = false;
   dropsuspect();
+  // A frame the old port never finished is no start for the new one. While
+  // a handler runs the cutter still owns the ring; its bytes wait there.
+  if (!guard_) {
+    for (; outp != inp; ++outp) {
+      strayat_ = rxstamp_[outp];
+      stray_.push_back(rxbuff[outp]);
+    }
+  }
   tellstray();
   if (!guard_ && failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }

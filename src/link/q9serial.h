@@ -91,6 +91,7 @@ class q9serial : public linkwriter {
   void dropsuspect();
   void tellstray();
   void tellsafely(const arrival& a);
+  bool openindex(int index);
   void resync();
   void portlost();
   bool openport(int index);

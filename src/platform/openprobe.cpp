@@ -3,10 +3,12 @@
 #include "platform/openprobe.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -51,7 +53,19 @@ std::vector<std::string> split(const std::string& s, char by) {
   return parts;
 }
 
+// A program's name from a file anyone may write, fit to be shown in a box:
+// printable ASCII only, and short.
+std::string shownname(const std::string& recorded) {
+  std::string name;
+  for (const char c : trimmed(recorded)) {
+    if (c >= 0x20 && c < 0x7F) name += c;
+    if (name.size() == 64) break;
+  }
+  return name;
+}
+
 bool alive(const hostview& host, int pid) {
+  if (host.running) return host.running(pid);
   std::error_code ignored;
   return fs::is_directory(host.proc / std::to_string(pid), ignored);
 }
@@ -73,7 +87,7 @@ std::optional<portholder> fromlock(const std::string& device, const hostview& ho
     if (h.alive) h.program = programof(host, pid);
     // The lock's own record of its program, for a process /proc hides.
     const auto recorded = lines(content);
-    if (h.alive && h.program.empty() && recorded.size() > 1) h.program = trimmed(recorded[1]);
+    if (h.alive && h.program.empty() && recorded.size() > 1) h.program = shownname(recorded[1]);
     return h;
   }
   return std::nullopt;
@@ -93,12 +107,14 @@ std::optional<portholder> fromproc(const std::string& device, const hostview& ho
   std::error_code ec;
   for (fs::directory_iterator p(host.proc, ec), end; !ec && p != end; p.increment(ec)) {
     const std::string name = p->path().filename().string();
-    if (name == self || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (name == self || name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
     std::error_code fdec;
     for (fs::directory_iterator fd(p->path() / "fd", fdec); !fdec && fd != end;
          fd.increment(fdec)) {
       if (!isdevice(fd->path(), st.st_rdev)) continue;
-      const int pid = std::stoi(name.substr(0, 9));
+      const int pid = std::stoi(name);
       return portholder{pid, true, programof(host, pid), {}};
     }
   }
@@ -213,6 +229,8 @@ hostview hostview::real() {
   }
   h.sessiongroups.push_back(::getegid());
   h.usable = [](const std::string& path) { return ::access(path.c_str(), R_OK | W_OK) == 0; };
+  // Another user's process refuses the signal but is there all the same.
+  h.running = [](int pid) { return ::kill(pid, 0) == 0 || errno == EPERM; };
   return h;
 }
 

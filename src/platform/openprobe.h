@@ -22,6 +22,9 @@ struct hostview {
   std::vector<gid_t> sessiongroups;  // what the running session has
   // Whether this user may read and write path now.
   bool (*usable)(const std::string& path) = nullptr;
+  // Whether a process runs; unset, its folder under proc says. /proc may
+  // hide other users' processes, so the real view asks the kernel.
+  bool (*running)(int pid) = nullptr;
 
   // The running program's own view of the machine.
   static hostview real();

@@ -115,7 +115,7 @@ void firmwaredownload::kstart_Action() {
   if (!controls_.kstart) return;
   if (copy_ == copy::failed) {
     copy_ = copy::waived;
-    copynote_ = "Firmware sent without a copy of the keys";
+    copynote_ = "Download goes on without a copy of the keys";
   }
   if (!keptkeys()) return;
   controls_.pbarvisible = true;

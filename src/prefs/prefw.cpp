@@ -221,6 +221,8 @@ void prefw::showEvent(QShowEvent* event) {
   }
   QWidget::showEvent(event);
   keepclear();
+  // The window system's own showings (a desktop switch, an unhidden
+  // application) are not the user's; only the program's ask for anything.
   if (!event->spontaneous() && shown) eventguard([this] { shown(); });
 }
 
@@ -309,8 +311,6 @@ void prefw::showstall(bool stalled) {
                             : QString());
 }
 
-// The window system's own showings (a desktop switch, an unhidden
-// application) are not the user's; only the program's ask for anything.
 void prefw::portchanged() {
   pcbrev_->setText(kPcbrev);
   corerev_->setText(kCorerev);
@@ -350,15 +350,15 @@ void prefw::openchooser() {
 }
 
 void prefw::openchooserwhenshown() {
-  QTimer::singleShot(chooserwait_ == 0 ? 0 : 20, ports_, [this] {
-    if (!isVisible()) return;
-    const QWindow* own = windowHandle();
-    if ((!own || own->isExposed()) && !QInputDevice::devices().isEmpty()) {
-      ports_->showPopup();
-    } else if (++chooserwait_ < kChooserWaits) {
-      openchooserwhenshown();
-    }
-  });
+  QTimer::singleShot(chooserwait_ == 0 ? 0 : 20, ports_, guarded([this] {
+                       if (!isVisible()) return;
+                       const QWindow* own = windowHandle();
+                       if ((!own || own->isExposed()) && !QInputDevice::devices().isEmpty()) {
+                         ports_->showPopup();
+                       } else if (++chooserwait_ < kChooserWaits) {
+                         openchooserwhenshown();
+                       }
+                     }));
 }
 
 }  // namespace kx90

@@ -225,7 +225,8 @@ bool cbmenu::Event_MouseDown(int x, int y) {
 }
 
 void cbmenu::focusInEvent(QFocusEvent* event) {
-  cursor_ = itemindex;
+  // A stored value that names no choice leaves the cursor on the first one.
+  cursor_ = itemindex >= 0 ? itemindex : (array1.empty() ? -1 : 0);
   QWidget::focusInEvent(event);
 }
 

@@ -305,7 +305,9 @@ void q9view::setuplist() {
   q9list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   q9list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(model_, &QAbstractItemModel::rowsInserted, this,
-          [this](const QModelIndex&, int first, int last) { holdstill(last - first + 1); });
+          [this](const QModelIndex&, int first, int last) {
+            eventguard([&] { holdstill(last - first + 1); });
+          });
   pickcolours();
 }
 
@@ -363,7 +365,7 @@ void q9view::setupmenu() {
   q9list->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* menukey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), q9list);
   menukey->setContext(Qt::WidgetShortcut);
-  connect(menukey, &QShortcut::activated, q9list, [this] { opencontextmenu(*q9list); });
+  connect(menukey, &QShortcut::activated, q9list, guarded([this] { opencontextmenu(*q9list); }));
   pauseitem = menuitem("Pause", true);
   pauseitem->setShortcut(Qt::Key_Space);
   // Space pauses wherever the focus is in the view, before any button takes it;

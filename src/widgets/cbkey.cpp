@@ -21,7 +21,7 @@ cbkey::cbkey(QWidget* parent, int index)
   setFocusPolicy(Qt::TabFocus);
   lettinggo_.setSingleShot(true);
   lettinggo_.setInterval(50);
-  connect(&lettinggo_, &QTimer::timeout, this, [this] { heldby_ = 0; });
+  connect(&lettinggo_, &QTimer::timeout, this, guarded([this] { heldby_ = 0; }));
 }
 
 void cbkey::windowdefaults() {
