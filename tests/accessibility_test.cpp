@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -331,7 +332,14 @@ std::vector<QAccessibleInterface*> focusedobjects(app& program) {
   for (QWidget* w : std::initializer_list<QWidget*>{&program.mainwindow(), &program.preferences(),
                                                     &program.setup(), &program.trafficview()}) {
     walk(iface(w), [&](QAccessibleInterface* i) {
-      if (i->state().focused) found.push_back(i);
+      // After rows come in above it, the toolkit's table can hold two
+      // interfaces for one cell; it is one object all the same.
+      const auto same = [i](QAccessibleInterface* f) {
+        return f == i ||
+               (f->parent() == i->parent() && f->role() == i->role() && f->rect() == i->rect() &&
+                f->text(QAccessible::Name) == i->text(QAccessible::Name));
+      };
+      if (i->state().focused && std::none_of(found.begin(), found.end(), same)) found.push_back(i);
     });
   }
   return found;

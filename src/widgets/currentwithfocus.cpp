@@ -16,9 +16,12 @@ class currentkeeper : public QObject {
   }
 
   // Before the view's own handlers, so that it finds its item on the way in.
+  // A view being destroyed gives its focus away from its base's destructor,
+  // when it is no item view any more; it is left alone then.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &view_ && event->type() == QEvent::FocusIn) restore();
-    if (watched == &view_ && event->type() == QEvent::FocusOut) putaway();
+    if (watched != &view_ || qobject_cast<QAbstractItemView*>(watched) == nullptr) return false;
+    if (event->type() == QEvent::FocusIn) restore();
+    if (event->type() == QEvent::FocusOut) putaway();
     return false;
   }
 
