@@ -111,9 +111,6 @@ TEST(Q9sim, LatencyHoldsRepliesUntilAPacketIsFullOrTheTimerExpires) {
   std::string all;
   for (const auto* part : {&packet, &rest})
     for (const uint8_t b : *part) all += std::to_string(b) + " ";
-  // More than the six replies means something besides this test spoke on
-  // the line (seen once on a loaded machine); the hold cannot be judged then.
-  if (packet.size() + rest.size() > 6 * 13) GTEST_SKIP() << "more bytes than asked for: " << all;
   EXPECT_EQ(rest.size(), 16u) << "received: " << all;
   EXPECT_GE(held, std::chrono::milliseconds(900)) << "received: " << all;
   ::close(fd);

@@ -49,7 +49,10 @@ class ptykeyboard {
     QObject::connect(&pump_, &QTimer::timeout, [this] { give(); });
     pump_.start(1);
   }
-  ~ptykeyboard() { hangup(); }
+  ~ptykeyboard() {
+    hangup();
+    if (slave_ >= 0) ::close(slave_);
+  }
 
   // The keyboard stops listening and answering, as one switched off does
   // while its adapter stays plugged in; resume takes up again.
@@ -62,14 +65,16 @@ class ptykeyboard {
   void stopline() { tcflow(slave_, TCOOFF); }
   void startline() { tcflow(slave_, TCOON); }
 
-  // The keyboard's side of the line goes away.
+  // The keyboard's side of the line goes away. The slave stays open until
+  // the end, which keeps the terminal's number from being handed to another
+  // test running beside this one: the program retries its path every
+  // second, and would otherwise open that test's line and read its bytes.
+  // The path itself is gone as soon as the master is closed.
   void hangup() {
     pump_.stop();
     reader_.reset();
     if (master_ >= 0) ::close(master_);
     master_ = -1;
-    if (slave_ >= 0) ::close(slave_);
-    slave_ = -1;
   }
 
   // Puts bytes on the line as they are, beside the keyboard's own replies.
