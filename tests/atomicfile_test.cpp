@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,6 +126,27 @@ TEST_F(AtomicFileTest, AFailedWriteInPlaceReportsItsError) {
       },
       noaccess);
   EXPECT_EQ(error, EIO);
+  EXPECT_EQ(read(file), "old\n") << "a writer that failed must not have cut the old file";
+}
+
+// A disk that cannot take the longer contents refuses the rewrite before any
+// old byte is lost. A file size limit stands in for the full disk: it is
+// refused the same way, and needs no file system of its own.
+TEST_F(AtomicFileTest, NoRoomForTheNewContentsKeepsTheOldFileInPlace) {
+  const fs::path file = folder_ / "keys.kxk";
+  const std::string old(100, 'o');
+  put(file, old);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldsignal = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int error = replacing(file, std::string(8192, 'n'), noaccess);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldsignal);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_TRUE(read(file) == old) << "the old contents were overwritten";
 }
 
 // The real case, where the system can show it: root writes in any folder, so there the

@@ -85,24 +85,43 @@ bool folderrefused(int error) {
   return error == EACCES || error == EPERM;
 }
 
+// Makes room for length bytes in fd before any old byte is overwritten, so a
+// full disk (or a size limit) refuses the rewrite while the old contents are
+// still whole. A file system that cannot reserve space is written without.
+int reserve(int fd, off_t length) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (length <= st.st_size) return 0;
+  if (::fallocate(fd, 0, 0, length) == 0) return 0;
+  const int error = errno;
+  if (error == EOPNOTSUPP || error == ENOSYS) return 0;
+  // Whatever part was reserved goes again; the old bytes were never touched.
+  [[maybe_unused]] const int undone = ::ftruncate(fd, st.st_size);
+  return error;
+}
+
 // Writes the whole contents over target, then cuts it to their length and
-// syncs. The old contents are not kept: this runs only when no temporary can
-// stand beside target, and a file whose folder is closed is still the user's
-// to rewrite. Returns 0 or the errno of the step that failed.
+// syncs. This runs only when no temporary can stand beside target, and a file
+// whose folder is closed is still the user's to rewrite. The contents are
+// gathered first and their room reserved, so that a writer that fails or a
+// disk that is full leaves the old file as it was; only a failing disk
+// half-way through can still leave a mix. Returns 0 or the errno of the step
+// that failed.
 int rewriteinplace(const fs::path& target, const std::function<bool(const sink&)>& write) {
+  std::string contents;
+  const sink gather = [&contents](std::string_view piece) {
+    contents += piece;
+    return true;
+  };
+  errno = 0;
+  if (!write(gather)) return errno != 0 ? errno : EIO;
   // Not blocking: should target have turned into a pipe since it was looked at, the open
   // must not wait for a reader. A regular file ignores the flag.
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return errno;
-  off_t length = 0;
-  const sink put = [fd, &length](std::string_view piece) {
-    if (!writeall(fd, piece)) return false;
-    length += static_cast<off_t>(piece.size());
-    return true;
-  };
-  int error = 0;
-  errno = 0;
-  if (!write(put)) error = errno != 0 ? errno : EIO;
+  const auto length = static_cast<off_t>(contents.size());
+  int error = reserve(fd, length);
+  if (error == 0 && !writeall(fd, contents)) error = errno;
   if (error == 0 && ::ftruncate(fd, length) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;

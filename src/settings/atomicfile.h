@@ -2,7 +2,9 @@
 // disk or a killed process leaves the old file or the new one, never a mix.
 // Where the folder refuses the temporary but the file itself may be written
 // (a file the user owns in a folder they may not write in), the file is
-// rewritten in place instead: not atomic, but saved rather than refused.
+// rewritten in place instead: not atomic, but saved rather than refused. The
+// new contents are gathered and their room reserved before the first old
+// byte is overwritten.
 #pragma once
 
 #include <chrono>
