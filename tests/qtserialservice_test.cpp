@@ -72,6 +72,20 @@ TEST_F(QtSerialServiceTest, OpensWithTheProtocolsLineSettings) {
   EXPECT_EQ(service.portname(index), pty.path);
 }
 
+// A program that ended without closing the port (killed, crashed) leaves a
+// pseudo-terminal in its own settings less the parity the terminal cannot
+// keep. Setting them again then changes nothing, which the C library takes
+// for a refusal ("invalid argument"); the port still opens.
+TEST_F(QtSerialServiceTest, OpensAPseudoTerminalLeftInItsOwnSettings) {
+  termios left{};
+  ASSERT_EQ(tcgetattr(pty.slave, &left), 0);
+  service.close();
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &left), 0);
+  EXPECT_TRUE(service.open(index)) << service.openfailure();
+  EXPECT_TRUE(service.isopen());
+  EXPECT_EQ(service.current(), linesettings{});
+}
+
 TEST_F(QtSerialServiceTest, MovesBytesBothWays) {
   std::vector<uint8_t> got;
   service.ondataavailable([&] {

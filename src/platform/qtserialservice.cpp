@@ -11,6 +11,7 @@
 #include "platform/lowlatency.h"
 #include "platform/openfailure.h"
 #include "platform/openprobe.h"
+#include "platform/ptyline.h"
 
 namespace kx90 {
 
@@ -149,7 +150,8 @@ bool qtserialservice::open(int index) {
   apply();
   // QSerialPort applies the settings as it opens; applying them again to
   // an open pseudo-terminal fails on the parity it cannot keep.
-  if (!port_.open(QIODevice::ReadWrite) && !openpaststalelock(entries_[index].location)) {
+  if (!port_.open(QIODevice::ReadWrite) && !openplainagain(entries_[index].location) &&
+      !openpaststalelock(entries_[index].location)) {
     return false;
   }
   port_.clear();
@@ -166,6 +168,14 @@ void qtserialservice::watchwritable() {
   writable_->setEnabled(false);
   connect(writable_, &QSocketNotifier::activated, this,
           [this] { eventguard([this] { writable(); }); });
+}
+
+// A pseudo-terminal left in these very settings refuses them as "invalid
+// argument"; once back to plain settings it takes them.
+bool qtserialservice::openplainagain(const QString& device) {
+  if (port_.error() != QSerialPort::UnsupportedOperationError) return false;
+  if (!plainpseudoterminal(device.toStdString())) return false;
+  return port_.open(QIODevice::ReadWrite);
 }
 
 // A lock file whose process is gone blocks nobody: it is removed and the

@@ -68,6 +68,7 @@ class qtserialservice : public QObject, public serialservice {
 
   void listsystem();
   void listextra();
+  bool openplainagain(const QString& device);
   bool openpaststalelock(const QString& device);
   void apply();
   void watchwritable();
