@@ -6,8 +6,10 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -149,16 +151,47 @@ TEST_F(AtomicFileTest, NoRoomForTheNewContentsKeepsTheOldFileInPlace) {
   EXPECT_TRUE(read(file) == old) << "the old contents were overwritten";
 }
 
-// The real case, where the system can show it: root writes in any folder, so there the
-// injected refusal above stands in for it.
+// The real case. Root writes in any folder, so as root the saves run in a
+// child that has become an unprivileged user owning the folder and the file.
 TEST_F(AtomicFileTest, AWritableFileInAClosedFolderIsSaved) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root is never refused by a folder's mode";
+  constexpr uid_t kNobody = 65534;
   const fs::path file = folder_ / "log.txt";
+  const fs::path other = folder_ / "other.txt";
   put(file, "old contents\n");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(folder_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  }
   fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(atomicfile::replace(file, "new\n"), 0);
+  const auto saves = [&] {
+    return std::array<int, 2>{atomicfile::replace(file, "new\n"), atomicfile::replace(other, "x")};
+  };
+  std::array<int, 2> got{-1, -1};
+  if (!root) {
+    got = saves();
+  } else {
+    int results[2];
+    ASSERT_EQ(::pipe(results), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(results[0]);
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+      const auto r = saves();
+      ::_exit(::write(results[1], r.data(), sizeof r) == ssize_t(sizeof r) ? 0 : 3);
+    }
+    ::close(results[1]);
+    EXPECT_EQ(::read(results[0], got.data(), sizeof got), ssize_t(sizeof got));
+    ::close(results[0]);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(got[0], 0);
   EXPECT_EQ(read(file), "new\n");
-  EXPECT_EQ(atomicfile::replace(folder_ / "other.txt", "x"), EACCES);
+  EXPECT_EQ(got[1], EACCES);
+  EXPECT_FALSE(fs::exists(other));
 }
 
 }  // namespace
